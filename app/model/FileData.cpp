@@ -1,0 +1,70 @@
+// FileData.cpp - construction and classification of result records.
+#include "FileData.h"
+
+#include "FileProbe.h"
+
+namespace lintrove {
+namespace {
+
+std::string ExtensionOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot);
+}
+
+std::string StemOf(const std::string& name) {
+    // A leading dot does not start the extension, so ".profile" keeps its stem.
+    const auto dot = name.find('.', name.empty() || name[0] != '.' ? 0 : 1);
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+TFileData::TFileData(const std::string& folder, const std::string& name, TShell* shell)
+    : Folder(folder), FileName(name) {
+    FullPath = !Folder.empty() && Folder.back() == '/' ? Folder + FileName : Folder + "/" + FileName;
+    Extension = ExtensionOf(FullPath);
+    StemPath = Folder + "/" + StemOf(FileName);
+    if (shell) SetShellInfo(*shell);
+
+    const FileProbeResult probe = ProbeFile(FullPath, ClassifyBytes);
+    if (!probe.Opened) return;
+    DateTime = probe.DateTime;
+    Size = probe.Size;
+    EndsWithLineFeed = probe.EndsWithLineFeed;
+    FileClass = Classify(probe.Head);
+}
+
+TFileData::TFileData(const TFileData& source)
+    : Folder(source.Folder), FileName(source.FileName), Extension(source.Extension),
+      StemPath(source.StemPath), TypeName(source.TypeName), FullPath(source.FullPath),
+      Icon(source.Icon), Size(source.Size), DateTime(source.DateTime),
+      FileClass(source.FileClass), EndsWithLineFeed(source.EndsWithLineFeed),
+      InZip(source.InZip), ZipName(source.ZipName) {}
+
+void TFileData::SetShellInfo(TShell& shell) {
+    // A failing shell leaves the record without type text or icon.
+    try {
+        TypeName = shell.TypeName(FullPath).substr(0, MaxTypeName);
+        Icon = shell.Icon(FullPath);
+    } catch (...) {
+    }
+}
+
+bool TFileData::HasChanged() const {
+    TDateTime now = 0;
+    if (!FileDateTime(FullPath, now)) return true;
+    return now != DateTime;
+}
+
+uint8_t TFileData::Classify(std::string_view head) {
+    for (const char ch : head) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 10 || c == 13) return FileClassText;
+        if (c <= 8 || c == 11 || c == 14 || c == 15) return FileClassBinary;
+    }
+    return FileClassBinary;
+}
+
+} // namespace lintrove

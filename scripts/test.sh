@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Lintrove and runs every test, headless. Exits non-zero when a test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$jobs"
