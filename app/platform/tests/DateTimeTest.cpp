@@ -1,1 +1,129 @@
+// DateTimeTest.cpp - day counts, file times, rounding and the date texts.
+#include "DateTime.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace lintrove;
+
+TEST(DateTime, DayCountsFromThirtiethDecember1899) {
+    EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+    EXPECT_EQ(EncodeDate(1900, 1, 1), 2);
+    EXPECT_EQ(EncodeDate(1970, 1, 1), UnixEpochDay);
+    EXPECT_EQ(EncodeDate(2000, 3, 1), 36586);
+    int y, m, d;
+    DecodeDate(EncodeDate(2024, 2, 29) + 0.75, y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 20240229);
+    int h, mi, s, ms;
+    DecodeTime(EncodeTime(13, 14, 15, 500), h, mi, s, ms);
+    EXPECT_EQ(h * 10000 + mi * 100 + s, 131415);
+    EXPECT_EQ(ms, 500);
+}
+
+TEST(DateTime, RoundToDayGoesToTheEvenDayAtNoon) {
+    struct Case {
+        double value;
+        int expected;
+    } cases[] = {{100.0, 100}, {100.49, 100}, {100.5, 100}, {101.5, 102},
+                 {100.51, 101}, {45000.999, 45001}, {0.5, 0}};
+    for (const auto& c : cases) EXPECT_EQ(RoundToDay(c.value), c.expected) << c.value;
+}
+
+class FileTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+};
+
+TEST_F(FileTime, KeepsEvenSecondsAndClampsToTheDosRange) {
+    // 2021-06-01 12:34:57 UTC: the odd second is dropped.
+    const double t = FileTimeToDateTime(1622550897);
+    int h, mi, s, ms;
+    DecodeTime(t, h, mi, s, ms);
+    EXPECT_EQ(h * 10000 + mi * 100 + s, 123456);
+    EXPECT_EQ(std::floor(t), EncodeDate(2021, 6, 1));
+    EXPECT_EQ(FileTimeToDateTime(0), EncodeDate(1980, 1, 1));       // 1970 is before 1980
+    EXPECT_EQ(FileTimeToDateTime(-86400 * 400), EncodeDate(1980, 1, 1));
+    EXPECT_EQ(FileTimeToDateTime(4354819200LL), EncodeDate(2107, 12, 31) + EncodeTime(23, 59, 58));
+}
+
+TEST(DateFormats, MonthNamesBecomeTwoDigitMonths) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"dd-MMM-yy", "dd-MM-yy"},   {"d MMMM yyyy", "d MM yyyy"},
+                 {"dd/MM/yyyy", "dd/MM/yyyy"}, {"M/d/yy", "M/d/yy"},
+                 {"'MMM' d MMM", "'MMM' d MM"}, {"MMM MMM", "MM MMM"}};
+    for (const auto& c : cases) EXPECT_EQ(AdjustShortDateFormat(c.in), c.out) << c.in;
+}
+
+struct LocaleCase {
+    const char* locale;
+    const char* date;     // 21 December 2026 written
+    const char* dateTime; // at 09:05:04
+};
+
+class DateText : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(DateText, WritesAndReadsBackTheSameDate) {
+    const auto& c = GetParam();
+    InitDateFormats(c.locale);
+    const double day = EncodeDate(2026, 12, 21);
+    EXPECT_EQ(DateToStr(day), c.date);
+    EXPECT_EQ(DateTimeToStr(day), c.date) << "midnight gives the date alone";
+    EXPECT_EQ(DateTimeToStr(day + EncodeTime(9, 5, 4)), c.dateTime);
+    double back = 0;
+    ASSERT_TRUE(StrToDate(c.date, back));
+    EXPECT_EQ(back, day);
+    ASSERT_TRUE(StrToDate(c.dateTime, back));
+    EXPECT_NEAR(back, day + EncodeTime(9, 5, 4), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DateText,
+                         ::testing::Values(LocaleCase{"en_GB", "21/12/2026", "21/12/2026 09:05:04"},
+                                           LocaleCase{"de_DE", "21.12.26", "21.12.26 09:05:04"},
+                                           LocaleCase{"en_US", "12/21/26",
+                                                      "12/21/26 9:05:04 AM"}));
+
+TEST(DateText, ReadsShortFieldsAndRejectsWhatIsNoDate) {
+    InitDateFormats("en_GB");
+    double v = 0;
+    ASSERT_TRUE(StrToDate("1/2/2003", v));
+    EXPECT_EQ(v, EncodeDate(2003, 2, 1));
+    ASSERT_TRUE(StrToDate(" 5/6/07", v));
+    EXPECT_EQ(v, EncodeDate(2007, 6, 5));
+    const double untouched = 42;
+    for (const char* bad : {"", "abc", "31/02/2020", "1/13/2020", "12/2020", "1/2/203",
+                            "1/2/2003x", "1/2/2003 25:00", "1//2", "100/1/2000"}) {
+        v = untouched;
+        EXPECT_FALSE(StrToDate(bad, v)) << bad;
+        EXPECT_EQ(v, untouched) << bad;
+    }
+}
+
+TEST(DateText, TwoDigitYearsFallWithinFiftyYearsOfToday) {
+    InitDateFormats("en_GB");
+    int year, m, d;
+    DecodeDate(Today(), year, m, d);
+    double v = 0;
+    const int yy = year % 100;
+    ASSERT_TRUE(StrToDate("1/1/" + std::to_string(100 + yy).substr(1), v));
+    DecodeDate(v, year, m, d);
+    int nowYear, nm, nd;
+    DecodeDate(Today(), nowYear, nm, nd);
+    EXPECT_EQ(year, nowYear) << "this year's two digits read as this year, never 19xx";
+    for (int two : {0, 25, 49, 50, 75, 99}) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1/1/%02d", two);
+        ASSERT_TRUE(StrToDate(text, v)) << text;
+        DecodeDate(v, year, m, d);
+        EXPECT_GE(year, nowYear - 50) << text;
+        EXPECT_LT(year, nowYear + 50) << text;
+        EXPECT_EQ(year % 100, two);
+    }
+}
