@@ -52,6 +52,9 @@ public:
     int32_t GreaterThanSize = 0;
     std::string SeparatorChar; // "Tab" is 9, "Space" is 32, else its first character
 
+    // Start-up codes of ParseCommandLine.
+    enum : int { StartIdle = 0, StartParFile = 1, StartFolderDialog = 2, StartSearch = 3 };
+
     // The entries in list order, each one holding a blank in double quotes,
     // separator between entries. An empty list gives an empty text.
     std::string JoinFileSpecs(const std::string& separator) const;
@@ -70,6 +73,16 @@ public:
     // parameter by what the profile's file holds (defaults for missing keys).
     void SaveToProfile(TProfile& profile) const;
     void LoadFromProfile(TProfile& profile);
+
+    // Reads command-line parameters (without the program name) into the
+    // parameters. Options come first: "-" and a letter switches it on, a
+    // further "-" after the letter off. The first other parameter starts the
+    // search string, file specifications and folder. Returns the start-up
+    // code: 0 nothing asked, 1 an F option named parFile, 2 a P option named
+    // the folder, 3 a search to run at once. currentDirectory is the folder
+    // searched when the command line names none.
+    int ParseCommandLine(const TStringList& params, std::string& parFile,
+                         const std::string& currentDirectory);
 
     // Joins entries as JoinFileSpecs does.
     static std::string JoinList(const TStringList& list, const std::string& separator);
