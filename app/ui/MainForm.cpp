@@ -438,6 +438,14 @@ void TMainForm::EditMenuClick() {
 void TMainForm::HTMLWinCopyClick() { HTMLWindow->copy(); }
 void TMainForm::SelectAllMenuItemClick() { HTMLWindow->selectAll(); }
 
+void TMainForm::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (Shown) return;
+    Shown = true;
+    // The split share is applied once the window has its size.
+    SplitTo(HorizontalSplit);
+}
+
 bool TMainForm::event(QEvent* e) {
     // The long hint of the control under the mouse goes into the status line.
     if (e->type() == QEvent::StatusTip) {

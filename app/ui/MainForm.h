@@ -83,6 +83,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QAction* AddCommand(QToolBar* bar, QMenu* menu, const char* buttonName, const char* buttonHint,
@@ -93,6 +94,7 @@ private:
     TWindowState CurrentState() const;
     void Enable(const QStringList& names, bool enabled);
 
+    bool Shown = false;
     QMap<QString, QAction*> Commands;
     QMap<QString, bool> Available;
     QLabel* StatusPanel0 = nullptr;

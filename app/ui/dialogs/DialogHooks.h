@@ -1,0 +1,60 @@
+// DialogHooks.h - the services the dialogs call out to, replaceable as a whole.
+//
+// Every dialog reaches the world beyond its own controls only through these
+// functions: the modal message, the pattern test-compile, the help window and
+// the file and folder choosers. Each dialog starts with working defaults; the
+// window replaces Help with its own help window, and tests replace the modal
+// parts so nothing ever waits on a user.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace lintrove {
+
+class TInfoDlg;
+
+// Shows one message modally: window caption, bold title line, text.
+using TMessageFunction =
+    std::function<void(const QString& caption, const QString& title, const QString& text)>;
+
+// Compiles pattern exactly as given; the error text, or empty when it compiled.
+using TPatternCheck = std::function<std::string(const std::string& pattern)>;
+
+// Opens a page of the program's help, by its path ("html/search-dialog.htm").
+using THelpFunction = std::function<void(const QString& topic)>;
+
+// Asks the user for a folder, starting at initial; empty when cancelled.
+using TFolderChooser = std::function<QString(QWidget* parent, const QString& initial)>;
+
+// Asks the user for a file, starting in folder; empty when cancelled.
+using TFileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
+
+// The text the search engine compiles for a search string: unchanged with
+// Match Case, else with a-z made A-Z (nothing but the 26 ASCII letters), so a
+// pattern the dialogs accept is the very pattern the search compiles.
+std::string EnginePatternText(const std::string& searchString, bool matchCase);
+
+// Test-compiles pattern with the engine's compiled-pattern object.
+std::string PatternErrorText(const std::string& pattern);
+
+// Sets the texts of dialog and shows it modally.
+void ShowInfo(TInfoDlg& dialog, const QString& caption, const QString& title,
+              const QString& text);
+
+// text in double quotes when it contains a blank (a path must stay one entry
+// of a blank-separated list).
+QString QuoteIfBlank(const QString& text);
+
+// The shell-style folder chooser: folders only, rooted at "/".
+QString ChooseFolderDialog(QWidget* parent, const QString& initial);
+
+// Widget text as the bytes the core works with, and back.
+inline std::string ToBytes(const QString& text) { return text.toStdString(); }
+inline QString FromBytes(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+} // namespace lintrove
