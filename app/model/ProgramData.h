@@ -1,0 +1,64 @@
+// ProgramData.h - TProgramData, a window's preferences and run state.
+//
+// The stored fields live in key "General" of the settings key; they are read
+// once when the window is created and written back when it closes. A missing
+// key gives the defaults below. When the key exists the fields are read in
+// the order "Expert Mode", "Horizontal Split", "Editor Command", "Short
+// Filenames", "Match Window", "OMWAS", "ExitConfirm", "ShowDlgOnStart"; a
+// boolean or integer that is missing or of another type ends the reading
+// there, and the fields not yet read stay false, 0 or empty (a missing
+// "Editor Command" reads as empty and the reading goes on).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lintrove {
+
+class TFileData;
+class TRegistry;
+
+// The command that opens a file in an editor when nothing is stored.
+inline constexpr const char* DefaultEditorCommand = "xdg-open $f";
+// The most lines of context around a match the views show; a stored value
+// outside 0..MatchWindowMax is brought into it.
+inline constexpr int32_t MatchWindowMax = 10;
+
+enum : uint8_t { RunStateIdle = 0, RunStateSearching = 1, RunStateLoadingView = 2 };
+
+class TProgramData {
+  public:
+    // Not stored; set by the main window when it is created.
+    std::string ProgramFolder; // folder of the program file, no trailing "/"
+    std::string HelpFile;
+
+    bool ExpertMode = false;         // criteria and replace dialogs instead of the assistants
+    bool HorizontalSplit = false;    // results list above the view instead of beside it
+    uint8_t RunState = RunStateIdle; // never stored
+    // Never stored; none (nullptr) after a search. SelectedItem is the record
+    // of the results-list row the single-file views show; ViewedFile the file
+    // shown last in the single-file view.
+    TFileData* SelectedItem = nullptr;
+    TFileData* ViewedFile = nullptr;
+    std::string EditorCommand;   // with the placeholders of the editor start
+    bool ShortFilenames = false; // name backups and side copies after the name's first dot
+    int32_t MatchWindow = 0;     // lines before and after each match in the views, 0..10
+    bool ExitConfirm = false;
+    bool ShowDlgOnStart = false;
+    bool OMWAS = false; // show all matches when a search completes
+
+    // Every stored field to its default (what a missing key gives).
+    void SetDefaults();
+
+    // Reads key "General" of the settings (see above). The overload without
+    // a registry reads the user's store.
+    void ReadSettings();
+    void ReadSettings(TRegistry& registry);
+    // Writes every stored field into key "General" (created when missing);
+    // nothing is written when the key cannot be opened. The overload with a
+    // registry leaves the writing to the file to its Flush.
+    void WriteSettings() const;
+    void WriteSettings(TRegistry& registry) const;
+};
+
+} // namespace lintrove

@@ -1,0 +1,228 @@
+// AtomicFile.cpp - whole-file reads, atomic replacement, the writers' lock.
+#include "AtomicFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QLockFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace lintrove {
+namespace {
+
+// Room left for the temporary name's own parts within a 255-byte file name.
+constexpr std::size_t TempStemMax = 100;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t CurrentUmask() {
+    // Read, never set: umask() itself would change it for every thread.
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 022;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    return 022;
+}
+
+std::string UniqueSuffix() {
+    static std::atomic<unsigned> counter{0};
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[64];
+    std::snprintf(text, sizeof text, ".%ld-%u-%08llx.tmp", static_cast<long>(getpid()),
+                  counter.fetch_add(1), static_cast<unsigned long long>(random() & 0xffffffffu));
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false; // EFBIG, ENOSPC, EIO ...
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd); // the rename is durable once the folder is
+    ::close(fd);
+}
+
+bool IsReadOnly(const struct stat& st, const std::string& path) {
+    // The write bits stand for a read-only attribute even where the user
+    // (root) could write regardless.
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+} // namespace
+
+TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::string& contents) {
+    contents.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? TReadResult::Missing : TReadResult::Unreadable;
+    if (!S_ISREG(st.st_mode)) return TReadResult::NotAFile;
+    if (static_cast<std::size_t>(st.st_size) > maxSize) return TReadResult::TooLarge;
+
+    // O_NONBLOCK: should the name have become a FIFO since the stat, opening
+    // it must still not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? TReadResult::Missing : TReadResult::Unreadable;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return TReadResult::NotAFile;
+    }
+    contents.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    TReadResult result = TReadResult::Read;
+    for (;;) {
+        if (got == contents.size()) {
+            // The file may have grown since the fstat; read on up to the limit.
+            if (contents.size() > maxSize) {
+                result = TReadResult::TooLarge;
+                break;
+            }
+            contents.resize(contents.size() + 4096);
+        }
+        const ssize_t n = ::read(fd, contents.data() + got, contents.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result = TReadResult::Unreadable;
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (result != TReadResult::Read) {
+        contents.clear();
+        return result;
+    }
+    contents.resize(got);
+    return got > maxSize ? TReadResult::TooLarge : TReadResult::Read;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(st, path);
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents) {
+    if (path.empty()) return false;
+    std::string target = path;
+    struct stat st {};
+    bool exists = false;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            char* real = ::realpath(path.c_str(), nullptr);
+            if (!real) return false; // a dangling link: nothing sensible to replace
+            target = real;
+            std::free(real);
+            if (::stat(target.c_str(), &st) != 0) return false;
+        }
+        if (!S_ISREG(st.st_mode) || IsReadOnly(st, target)) return false;
+        exists = true;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    const std::string folder = FolderOf(target);
+    const std::string stem = NameOf(target).substr(0, TempStemMax);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/." + stem + UniqueSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = WriteAll(fd, contents);
+    if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not permitted for an ordinary user; the file is then ours.
+        }
+    }
+    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+std::string LockFileNameFor(const std::string& path) {
+    return path + ".lock";
+}
+
+struct TFileLock::TImpl {
+    explicit TImpl(const std::string& lockPath)
+        : Lock(QFile::decodeName(QByteArray::fromStdString(lockPath))) {}
+    QLockFile Lock;
+};
+
+TFileLock::TFileLock(const std::string& lockPath) : D(std::make_unique<TImpl>(lockPath)) {}
+
+TFileLock::~TFileLock() = default; // QLockFile unlocks when destroyed
+
+bool TFileLock::TryLock(int timeoutMs) {
+    if (D->Lock.isLocked()) return true;
+    // QLockFile's own waiting sleeps 100 ms, then ever longer; a settings
+    // write holds the lock for milliseconds, so poll briefly instead.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (D->Lock.tryLock(0)) return true;
+        if (D->Lock.error() != QLockFile::LockFailedError) return false; // cannot be created
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+void TFileLock::Unlock() {
+    D->Lock.unlock();
+}
+
+bool TFileLock::IsLocked() const {
+    return D->Lock.isLocked();
+}
+
+} // namespace lintrove
