@@ -2,12 +2,14 @@
 #include "MainForm.h"
 
 #include "Paths.h"
+#include "Registry.h"
 #include "Version.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,6 +44,22 @@ QString LongHint(const char* hint) {
 TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     : QMainWindow(parent), PrimaryInstance(primaryInstance) {
     setObjectName("MainForm");
+    AskYesNo = [this](const QString& caption, const QString& text) {
+        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    ReportError = [this](const QString& text) {
+        QMessageBox::critical(this, QString::fromUtf8(ProductName) + " ", text);
+    };
+
+    // The settings objects read what they remember; the parameters in use
+    // when the last window closed are this window's start.
+    ReplaceData.ReadSettings();
+    ProgramData.ReadSettings();
+    ProgramData.ProgramFolder = ExecutableFolder();
+    ProgramData.RunState = RunStateIdle;
+    DataINI.FileName = DefaultParFileName();
+    SearchData.LoadFromProfile(DataINI);
     setWindowTitle(ApplicationTitle());
     resize(862, 556);
 
@@ -112,7 +130,7 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     SetStatusText("Ready");
     UpdateCommandStates();
     UpdateViewButtons();
-    SplitTo(HorizontalSplit);
+    SplitTo(ProgramData.HorizontalSplit);
 }
 
 QString TMainForm::ApplicationTitle() {
@@ -324,7 +342,8 @@ QString TMainForm::DetailsText(int panel) const {
 
 TWindowState TMainForm::CurrentState() const {
     TWindowState s;
-    s.RunState = RunState;
+    s.RunState = ProgramData.RunState;
+    s.LastRunInverted = LastRunInverted;
     s.N = FileListBox->topLevelItemCount();
     s.Listed = s.N > 0;
     s.Doc = !HTMLWindow->source().isEmpty();
@@ -365,8 +384,8 @@ void TMainForm::UpdateCommandStates() {
             "HorizontalSplitButton", "VerticalSplitButton", "HorizontalSplitMenuItem",
             "VerticalSplitMenuItem"},
            true);
-    Commands["BeginnerMenuItem"]->setChecked(!ExpertMode);
-    Commands["ExpertMenuItem"]->setChecked(ExpertMode);
+    Commands["BeginnerMenuItem"]->setChecked(!ProgramData.ExpertMode);
+    Commands["ExpertMenuItem"]->setChecked(ProgramData.ExpertMode);
     Enable({"BeginnerMenuItem", "ExpertMenuItem"}, true);
 }
 
@@ -380,7 +399,7 @@ void TMainForm::UpdateViewButtons() {
 }
 
 void TMainForm::SplitTo(bool horizontal) {
-    HorizontalSplit = horizontal;
+    ProgramData.HorizontalSplit = horizontal;
     Splitter->setOrientation(horizontal ? Qt::Vertical : Qt::Horizontal);
     // The list gets a third of the height, or half of the width.
     const int total = horizontal ? Splitter->height() : Splitter->width();
@@ -398,17 +417,17 @@ void TMainForm::HorizontalSplitClick() { SetHorizontalLayout(); }
 void TMainForm::VerticalSplitClick() { SetVerticalLayout(); }
 
 void TMainForm::BeginnerClick() {
-    ExpertMode = false;
+    ProgramData.ExpertMode = false;
     UpdateCommandStates();
 }
 
 void TMainForm::ExpertClick() {
-    ExpertMode = true;
+    ProgramData.ExpertMode = true;
     UpdateCommandStates();
 }
 
 void TMainForm::StopClick() {
-    if (RunState == 2) AbortLoad = true;
+    if (ProgramData.RunState == RunStateLoadingView) AbortLoad = true;
     // RunState 1 stops the engine once the search run is wired in.
 }
 
@@ -442,8 +461,57 @@ void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (Shown) return;
     Shown = true;
+    FormShow();
+}
+
+void TMainForm::FormShow() {
+    TRegistry registry;
+    Placement.RegKeyName = SettingsKeyPath(FormPositionsKey);
+    Placement.OwnerName = objectName().toStdString();
+    const QRect now = geometry();
+    TPlacement bounds{now.x(), now.y(), now.width(), now.height()};
+    std::string error;
+    const bool complete = Placement.RestorePlacement(registry, bounds, error);
+    // Each value read is applied, also when a later one is missing.
+    setGeometry(bounds.Left, bounds.Top, std::max(1, bounds.Width), std::max(1, bounds.Height));
+    if (!PrimaryInstance) {
+        // A window of New Window lies one caption height lower and to the right.
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        move(x() + caption, y() + caption);
+    }
+    if (!complete) ReportError(QString::fromStdString(error));
     // The split share is applied once the window has its size.
-    SplitTo(HorizontalSplit);
+    SplitTo(ProgramData.HorizontalSplit);
+    UpdateCommandStates();
+}
+
+bool TMainForm::FormCloseQuery() {
+    // Closing waits until the search or the view has been stopped.
+    if (ProgramData.RunState != RunStateIdle) return false;
+    if (!ProgramData.ExitConfirm) return true;
+    return AskYesNo("Confirm", "Are you sure you want to exit Lintrove?");
+}
+
+void TMainForm::FormClose() {
+    TRegistry registry;
+    const QRect g = geometry();
+    Placement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
+    // The parameters in use are the next start's defaults, whatever file
+    // was opened or saved meanwhile.
+    DataINI.FileName = DefaultParFileName();
+    SearchData.SaveToProfile(DataINI);
+    ProgramData.WriteSettings(registry);
+    ReplaceData.WriteSettings(registry);
+    registry.Flush();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    FormClose();
+    e->accept();
 }
 
 bool TMainForm::event(QEvent* e) {

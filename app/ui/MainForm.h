@@ -11,8 +11,17 @@
 #pragma once
 
 #include "CommandStates.h"
+#include "FileList.h"
+#include "Profile.h"
+#include "ProgramData.h"
+#include "ReplaceData.h"
+#include "SearchData.h"
+#include "SearchStats.h"
+#include "StoredSettings.h"
 
 #include <QMainWindow>
+
+#include <functional>
 #include <QMap>
 #include <QString>
 
@@ -51,16 +60,29 @@ public:
     // the window; unavailable commands stay disabled.
     void SetAvailable(const QString& objectName, bool available);
 
-    // Window state.
-    int RunState = 0;
+    // What the window owns, in the order it makes them.
+    TReplaceData ReplaceData;
+    TSearchData SearchData;
+    TProgramData ProgramData;
+    TSearchStats SearchStats;
+    TFileList FileList;
+    TProfile DataINI;
+    TPlace32 Placement;
+
+    // Asks a Yes/No question (caption, text); true for Yes. Replaceable so
+    // tests can answer.
+    std::function<bool(const QString&, const QString&)> AskYesNo;
+    // Reports an error to the user (the program's general error report).
+    std::function<void(const QString&)> ReportError;
+
+    // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
     int ViewMode = 0;    // 0 none, 1 all matches, 2 matches of a file, 3 whole file
     int ViewContent = 0; // 0 nothing to render again, 1 one file, 2 all matches
     bool WholeFileView = false;
     int CurrentMatch = -1;
     bool AbortLoad = false;
     bool WindowHidden = false;
-    bool HorizontalSplit = true;
-    bool ExpertMode = false;
+    bool LastRunInverted = false; // the last search run was inverted
     bool PrimaryInstance = true;
 
     QTreeWidget* FileListBox = nullptr;
@@ -84,6 +106,7 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QAction* AddCommand(QToolBar* bar, QMenu* menu, const char* buttonName, const char* buttonHint,
@@ -91,6 +114,9 @@ private:
                         const char* shortcut, void (TMainForm::*slot)());
     void BuildMenusAndToolbar(QToolBar* bar);
     void SplitTo(bool horizontal);
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
     TWindowState CurrentState() const;
     void Enable(const QStringList& names, bool enabled);
 

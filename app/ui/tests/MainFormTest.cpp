@@ -1,9 +1,15 @@
 // MainFormTest.cpp - the main window as a user first sees it.
 #include "MainForm.h"
 
+#include "Registry.h"
+#include "StoredSettings.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -11,7 +17,16 @@ using lintrove::TMainForm;
 
 class MainFormTest : public QObject {
     Q_OBJECT
+    QTemporaryDir Home;
+
 private slots:
+    void init() {
+        // Every test starts from an empty settings folder of its own.
+        QDir(Home.path()).removeRecursively();
+        QDir().mkpath(Home.path());
+        qputenv("LINTROVE_HOME", Home.path().toUtf8());
+    }
+
     void captionIsProductAndVersion() {
         TMainForm form;
         form.show();
@@ -19,6 +34,7 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("Lintrove 2.3 "));
         QCOMPARE(form.objectName(), QString("MainForm"));
         QCOMPARE(form.StatusText(), QString("Ready"));
+        form.AskYesNo = [](const QString&, const QString&) { return true; };
         QVERIFY(form.close());
     }
 
@@ -51,7 +67,7 @@ private slots:
         QVERIFY(form.Command("NewWindowButton")->isEnabled());
         QVERIFY2(!form.Command("NextFileButton")->isEnabled(), "nothing listed");
         QVERIFY2(!form.Command("SelectAllMenuItem")->isEnabled(), "no document");
-        form.RunState = 1;
+        form.ProgramData.RunState = 1;
         form.UpdateCommandStates();
         QVERIFY(form.Command("StopButton")->isEnabled());
         QVERIFY(!form.Command("ExitMenuItem")->isEnabled());
@@ -64,12 +80,12 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Command("VerticalSplitButton")->trigger();
-        QVERIFY(!form.HorizontalSplit);
+        QVERIFY(!form.ProgramData.HorizontalSplit);
         QCOMPARE(form.Splitter->orientation(), Qt::Horizontal);
         QVERIFY(form.Command("VerticalSplitMenuItem")->isChecked());
         QVERIFY(!form.Command("HorizontalSplitButton")->isChecked());
         form.Command("HorizontalSplitMenuItem")->trigger();
-        QVERIFY(form.HorizontalSplit);
+        QVERIFY(form.ProgramData.HorizontalSplit);
         const QList<int> sizes = form.Splitter->sizes();
         QVERIFY(std::abs(sizes[0] - form.Splitter->height() / 3) <= 2);
     }
@@ -78,9 +94,64 @@ private slots:
         TMainForm form;
         QVERIFY(form.Command("BeginnerMenuItem")->isChecked());
         form.Command("ExpertMenuItem")->trigger();
-        QVERIFY(form.ExpertMode);
+        QVERIFY(form.ProgramData.ExpertMode);
         QVERIFY(form.Command("ExpertMenuItem")->isChecked());
         QVERIFY(!form.Command("BeginnerMenuItem")->isChecked());
+    }
+
+    void firstStartHasTheDefaults() {
+        TMainForm form;
+        QVERIFY(!form.ProgramData.ExpertMode);
+        QVERIFY(form.ProgramData.HorizontalSplit);
+        QVERIFY(form.ProgramData.ExitConfirm);
+        QCOMPARE(form.SearchData.SearchString, std::string("Not specified"));
+        QVERIFY(form.SearchData.RecurseSubdirectories);
+    }
+
+    void closingIsRefusedWhileBusyAndConfirmedWhenAsked() {
+        TMainForm form;
+        int asked = 0;
+        bool answer = false;
+        form.AskYesNo = [&](const QString& caption, const QString& text) {
+            ++asked;
+            if (caption != "Confirm" || text != "Are you sure you want to exit Lintrove?")
+                return true;
+            return answer;
+        };
+        form.show();
+        form.ProgramData.RunState = 1;
+        QVERIFY(!form.close());
+        QCOMPARE(asked, 0);
+        form.ProgramData.RunState = 2;
+        QVERIFY(!form.close());
+        form.ProgramData.RunState = 0;
+        QVERIFY(!form.close());
+        QCOMPARE(asked, 1);
+        form.ProgramData.ExitConfirm = false;
+        QVERIFY(form.close());
+        QCOMPARE(asked, 1);
+    }
+
+    void closingSavesWhatTheNextStartReads() {
+        {
+            TMainForm form;
+            form.ProgramData.ExitConfirm = false;
+            form.ProgramData.ExpertMode = true;
+            form.SearchData.SearchString = "needle";
+            form.SearchData.Folders = {"/data"};
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.Command("VerticalSplitMenuItem")->trigger();
+            QVERIFY(form.close());
+        }
+        QVERIFY(QFile::exists(QString::fromStdString(lintrove::DefaultParFileName())));
+        TMainForm again;
+        QVERIFY(again.ProgramData.ExpertMode);
+        QVERIFY(!again.ProgramData.HorizontalSplit);
+        QCOMPARE(again.SearchData.SearchString, std::string("needle"));
+        QCOMPARE(again.SearchData.Folders, lintrove::TStringList{"/data"});
+        lintrove::TRegistry registry;
+        QVERIFY(registry.KeyExists(lintrove::SettingsKeyPath("Form Positions\\MainForm")));
     }
 
     void hintReplacesTheStatusLine() {
