@@ -2,8 +2,14 @@
  * writer.
  *
  * A handle is a non-zero 32-bit value naming one open stream (0 is failure).
- * Without "b" in the mode a stream is in text mode: CR LF reads as LF, a
- * Ctrl-Z ends the file, and LF is written as CR LF.
+ * It is valid from TlnOpen until TlnClose; a handle that was never issued or
+ * is already closed is rejected with the function's failure result.
+ *
+ * Without "b" in the mode a stream is in text mode: CR LF reads as LF, a lone
+ * CR stays, a Ctrl-Z (byte 26) ends the file, and LF is written as CR LF.
+ * Each stream buffers 4096 bytes; at most 37 streams are open at a time.
+ * Every call locks the stream it works on, so different streams may be used
+ * from different threads.
  */
 #ifndef TLN32_H
 #define TLN32_H
@@ -20,26 +26,36 @@
 extern "C" {
 #endif
 
-/* Opens name with a stream mode ("r", "w", ...); 0 when it cannot be opened
- * or all 37 stream entries are in use. */
-TLN32_API int32_t TlnOpen(const char *name, const char *mode);
+/* Opens name with a stream mode: "r" (read an existing file), "w" (create or
+ * empty, then write), "a" (create or append), each optionally followed by "b"
+ * (binary), "t" (text, the default) and, for "w" and "a", "x" (fail when the
+ * file exists). A new file gets the permissions 0666 less the umask.
+ * Returns 0 when the file cannot be opened, the mode is not understood, or
+ * all 37 stream entries are in use. */
+TLN32_API int32_t TlnOpen(const char* name, const char* mode);
 
-/* Flushes, closes and frees the stream: 0, or -1 when flushing or closing failed. */
+/* Writes out what is buffered, closes the file and frees the stream.
+ * 0, or -1 when the handle is not open, or when flushing or closing failed or
+ * an earlier write of this stream was lost. */
 TLN32_API int32_t TlnClose(int32_t handle);
 
 /* Reads at most size - 1 characters up to and including a LF, NUL-terminated.
  * Returns the address where the LF was (now a NUL), or 0 when the buffer holds
- * no LF. At the end of the file nothing is stored. */
-TLN32_API char *TlnGets(char *buffer, int32_t size, int32_t handle);
+ * no LF before its first NUL. When the stream ends (or fails) before the first
+ * character, nothing is stored and the buffer keeps its earlier contents.
+ * A size of 0 or less reads nothing. */
+TLN32_API char* TlnGets(char* buffer, int32_t size, int32_t handle);
 
-/* 16 once a read has met the end of the file, else 0. */
+/* 16 once a read has met the end of the file (or failed), else 0. */
 TLN32_API int32_t TlnEof(int32_t handle);
 
-/* Writes string (LF as CR LF in text mode): 0, or -1 when not all was written. */
-TLN32_API int32_t TlnPuts(const char *string, int32_t handle);
+/* Writes string (LF as CR LF in text mode): 0, or -1 when not all of it could
+ * be written. After a failed write every later TlnPuts of the stream gives -1. */
+TLN32_API int32_t TlnPuts(const char* string, int32_t handle);
 
-/* Attach routine; arguments ignored. Returns 1. Same prototype as in patx32.h. */
-TLN32_API int32_t DllEntryMain(void *instance, uint32_t reason, void *reserved);
+/* Attach routine; arguments ignored. Returns 1. Same prototype as in patx32.h;
+ * the library runs its own attach step at load and never calls this export. */
+TLN32_API int32_t DllEntryMain(void* instance, uint32_t reason, void* reserved);
 
 #ifdef __cplusplus
 }

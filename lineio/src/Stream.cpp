@@ -1,0 +1,385 @@
+// Stream.cpp - TStream: opening, text-mode reading and writing, flushing.
+//
+// Reading finds line ends with memchr and copies with memcpy, never a
+// function call per byte; CR LF pairs become LF while a line is copied out,
+// so a fill is never rewritten. Errors are sticky: after a failed read the
+// stream delivers nothing more, after a failed write it accepts nothing more,
+// so data is never silently skipped in the middle of a file.
+#include "Stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tln {
+
+namespace {
+
+constexpr char CtrlZ = 26;
+
+struct TModeSpec {
+    int Flags = 0;
+    bool Reading = false;
+    bool Text = true;
+};
+
+// First letter r, w or a; then at most one of b/t, and x for w and a.
+// "+" (reading and writing one stream) is not supported.
+bool ParseMode(const char* mode, TModeSpec& spec) {
+    if (mode == nullptr) return false;
+    switch (mode[0]) {
+    case 'r':
+        spec.Flags = O_RDONLY;
+        spec.Reading = true;
+        break;
+    case 'w':
+        spec.Flags = O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        spec.Flags = O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
+    }
+    bool sawTextLetter = false;
+    bool sawExclusive = false;
+    for (const char* p = mode + 1; *p != '\0'; ++p) {
+        switch (*p) {
+        case 'b':
+        case 't':
+            if (sawTextLetter) return false;
+            sawTextLetter = true;
+            spec.Text = *p == 't';
+            break;
+        case 'x':
+            if (spec.Reading || sawExclusive) return false;
+            sawExclusive = true;
+            spec.Flags |= O_EXCL;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens without waiting: O_NONBLOCK keeps open(2) from blocking on a FIFO
+// that has no writer (or, for writing, no reader: that fails with ENXIO).
+// The flag is cleared again afterwards so reads and writes behave normally.
+int OpenDescriptor(const char* name, int flags, struct stat& info) {
+    const int common = O_CLOEXEC | O_NOCTTY;
+    int fd = open(name, flags | common | O_NONBLOCK, 0666);
+    if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A lease held by another program refuses a non-blocking open of a
+        // regular file; waiting for its break is bounded, a FIFO's is not.
+        struct stat probe;
+        if (stat(name, &probe) == 0 && S_ISREG(probe.st_mode))
+            fd = open(name, flags | common, 0666);
+    }
+    if (fd < 0) return -1;
+    int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || status < 0 ||
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// write(2) on a pipe whose reader is gone raises SIGPIPE, which would end the
+// whole program; the signal is held back for this thread and consumed, so the
+// failure arrives as EPIPE like any other write error.
+class TPipeSignalGuard {
+public:
+    explicit TPipeSignalGuard(bool active) : Active(active) {
+        if (!Active) return;
+        sigemptyset(&PipeSet);
+        sigaddset(&PipeSet, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        WasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &PipeSet, &Saved);
+    }
+    ~TPipeSignalGuard() {
+        if (!Active) return;
+        if (RaisedHere && !WasPending) {
+            const struct timespec noWait = {0, 0};
+            while (sigtimedwait(&PipeSet, nullptr, &noWait) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &Saved, nullptr);
+    }
+    TPipeSignalGuard(const TPipeSignalGuard&) = delete;
+    TPipeSignalGuard& operator=(const TPipeSignalGuard&) = delete;
+
+    void NoteBrokenPipe() { RaisedHere = true; }
+
+private:
+    bool Active;
+    bool WasPending = false;
+    bool RaisedHere = false;
+    sigset_t PipeSet;
+    sigset_t Saved;
+};
+
+} // namespace
+
+bool TStream::Open(const char* name, const char* mode) {
+    TModeSpec spec;
+    if (name == nullptr || !ParseMode(mode, spec)) return false;
+    struct stat info;
+    int fd = OpenDescriptor(name, spec.Flags, info);
+    if (fd < 0) return false;
+    if (spec.Reading && S_ISREG(info.st_mode)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    Fd = fd;
+    TextMode = spec.Text;
+    Reading = spec.Reading;
+    Writing = !spec.Reading;
+    WritesToPipe = Writing && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+    return true;
+}
+
+bool TStream::Close() {
+    bool ok = true;
+    if (Writing) {
+        if (End > 0 && !Flush()) ok = false;
+        if (WriteLost) ok = false;
+    }
+    // The descriptor is gone after close(2) whatever it returns, so it is
+    // never retried; an error (a deferred write-back failure) is reported.
+    if (Fd >= 0 && close(Fd) != 0) ok = false;
+    std::free(Buffer);
+    *this = TStream{};
+    return ok;
+}
+
+bool TStream::EnsureBuffer() {
+    if (Buffer == nullptr) Buffer = static_cast<char*>(std::malloc(StreamBufferSize + 1));
+    return Buffer != nullptr;
+}
+
+long TStream::ReadRaw(char* into, std::size_t count) {
+    for (;;) {
+        ssize_t got = read(Fd, into, count);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool TStream::Fill() {
+    Pos = 0;
+    End = 0;
+    if (!Reading || !EnsureBuffer()) {
+        ErrorFlag = true;
+        DataEnded = true;
+    }
+    // A fill that delivers nothing is the end of the file; a fill always
+    // delivers at least one byte otherwise, so the flag is never set early.
+    while (End == 0) {
+        if (DataEnded && Lookahead < 0) {
+            EofFlag = true;
+            return false;
+        }
+        std::size_t have = 0;
+        if (Lookahead >= 0) {
+            Buffer[have++] = static_cast<char>(Lookahead);
+            Lookahead = -1;
+        }
+        long got = DataEnded ? 0 : ReadRaw(Buffer + have, StreamBufferSize - have);
+        if (got < 0) {
+            ErrorFlag = true;
+            DataEnded = true;
+            got = 0;
+        }
+        std::size_t count = have + static_cast<std::size_t>(got);
+        if (count == 0) {
+            EofFlag = true;
+            return false;
+        }
+        if (TextMode) {
+            SettleFill(count);
+        } else {
+            End = count;
+            FillHasNul = std::memchr(Buffer, '\0', End) != nullptr;
+        }
+    }
+    return true;
+}
+
+void TStream::SettleFill(std::size_t count) {
+    // A Ctrl-Z ends the file: neither it nor anything after it is delivered.
+    // One pass finds the first Ctrl-Z or NUL; the sentinel NUL after the
+    // data ends it when there is neither.
+    char* const dataEnd = Buffer + count;
+    *dataEnd = '\0';
+    char* first = strchrnul(Buffer, CtrlZ);
+    FillHasNul = first != dataEnd && *first == '\0';
+    char* cut = first != dataEnd ? first : nullptr;
+    if (FillHasNul)
+        cut = static_cast<char*>(
+            std::memchr(first, CtrlZ, static_cast<std::size_t>(dataEnd - first)));
+    if (cut != nullptr) {
+        count = static_cast<std::size_t>(cut - Buffer);
+        DataEnded = true;
+    }
+    End = count;
+    if (count == 0 || Buffer[count - 1] != '\r') return;
+    // The CR is the last byte of this fill: the next byte of the file
+    // decides. After a Ctrl-Z (or at the end of the data) there is none.
+    // For a pair the CR is dropped and the LF opens the next fill, alone:
+    // turning the CR into a LF in place could pair it with a lone CR before.
+    char next = 0;
+    long got = DataEnded ? 0 : ReadRaw(&next, 1);
+    if (got == 1 && next == '\n') {
+        End = count - 1;
+        Lookahead = '\n';
+    } else if (got == 1 && next == CtrlZ) {
+        DataEnded = true;
+    } else if (got == 1) {
+        Lookahead = static_cast<unsigned char>(next);
+    } else if (got < 0) {
+        ErrorFlag = true;
+        DataEnded = true;
+    }
+}
+
+TStream::TLineEnd TStream::FindLineEnd(std::size_t room) const {
+    const char* src = Buffer + Pos;
+    // One byte more than the room: a CR LF pair is a single character.
+    const std::size_t window = std::min(End - Pos, room + 1);
+    const char* lf = static_cast<const char*>(std::memchr(src, '\n', window));
+    if (lf == nullptr) return {0, 0};
+    const std::size_t raw = static_cast<std::size_t>(lf - src) + 1;
+    const bool pair = TextMode && lf > src && lf[-1] == '\r';
+    return {raw, raw - (pair ? 1 : 0)};
+}
+
+char* TStream::Gets(char* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) return nullptr;
+    const std::size_t limit = static_cast<std::size_t>(size) - 1;
+    // The common case: a whole line waits in a fill without NULs and fits.
+    if (Pos < End && !FillHasNul) {
+        const TLineEnd end = FindLineEnd(limit);
+        if (end.Chars != 0 && end.Chars <= limit) {
+            std::memcpy(buffer, Buffer + Pos, end.Chars - 1);
+            buffer[end.Chars - 1] = '\0';
+            buffer[end.Chars] = '\0';
+            Pos += end.Raw;
+            return buffer + end.Chars - 1;
+        }
+    }
+    return GetsPieces(buffer, limit);
+}
+
+char* TStream::GetsPieces(char* buffer, std::size_t limit) {
+    std::size_t stored = 0;
+    bool sawLineFeed = false;
+    bool mayHoldNul = false;
+    while (stored < limit) {
+        if (Pos == End && !Fill()) break;
+        const std::size_t room = limit - stored;
+        mayHoldNul |= FillHasNul;
+        const TLineEnd end = FindLineEnd(room);
+        if (end.Chars != 0 && end.Chars <= room) {
+            std::memcpy(buffer + stored, Buffer + Pos, end.Chars - 1);
+            buffer[stored + end.Chars - 1] = '\n';
+            stored += end.Chars;
+            Pos += end.Raw;
+            sawLineFeed = true;
+            break;
+        }
+        // No line end fits: what fits holds no CR of a pair (its LF would
+        // have been inside the window).
+        const std::size_t take = std::min(End - Pos, room);
+        std::memcpy(buffer + stored, Buffer + Pos, take);
+        stored += take;
+        Pos += take;
+    }
+    // The stream ended before the first character: the buffer is untouched.
+    if (stored == 0 && limit > 0) return nullptr;
+    buffer[stored] = '\0';
+    if (!sawLineFeed) return nullptr;
+    // The result is the first LF before the first NUL; a NUL inside the line
+    // hides the LF, which then stays in the buffer.
+    char* lineFeed = buffer + stored - 1;
+    if (mayHoldNul && std::memchr(buffer, '\0', stored - 1) != nullptr) return nullptr;
+    *lineFeed = '\0';
+    return lineFeed;
+}
+
+bool TStream::Puts(const char* text) {
+    if (!Writing) {
+        ErrorFlag = true;
+        return false;
+    }
+    if (WriteLost) return false;
+    if (!EnsureBuffer()) {
+        ErrorFlag = true;
+        WriteLost = true;
+        return false;
+    }
+    const std::size_t length = std::strlen(text);
+    if (!TextMode) return Append(text, length);
+    const char* p = text;
+    const char* const end = text + length;
+    while (p < end) {
+        const char* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* runEnd = lf != nullptr ? lf : end;
+        if (!Append(p, static_cast<std::size_t>(runEnd - p))) return false;
+        if (lf == nullptr) break;
+        if (!Append("\r\n", 2)) return false;
+        p = lf + 1;
+    }
+    return true;
+}
+
+bool TStream::Append(const char* data, std::size_t count) {
+    while (count > 0) {
+        if (End == StreamBufferSize && !Flush()) return false;
+        std::size_t take = std::min(count, StreamBufferSize - End);
+        std::memcpy(Buffer + End, data, take);
+        End += take;
+        data += take;
+        count -= take;
+    }
+    return true;
+}
+
+bool TStream::Flush() {
+    TPipeSignalGuard guard(WritesToPipe);
+    std::size_t done = 0;
+    while (done < End) {
+        ssize_t put = write(Fd, Buffer + done, End - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EPIPE) guard.NoteBrokenPipe();
+        break;
+    }
+    const bool ok = done == End;
+    End = 0;
+    if (!ok) {
+        // What was not written is dropped and the stream refuses further
+        // data: a file with a hole in the middle would look complete.
+        ErrorFlag = true;
+        WriteLost = true;
+    }
+    return ok;
+}
+
+void TStream::FlushPending() {
+    if (Writing && End > 0) Flush();
+}
+
+} // namespace tln

@@ -1,0 +1,54 @@
+// StreamTable.cpp - TStreamTable: issuing, checking and retiring handles.
+#include "StreamTable.h"
+
+namespace tln {
+
+namespace {
+
+constexpr uint32_t MaxGeneration = (1u << (31 - HandleIndexBits)) - 1; // keeps handles positive
+
+int32_t MakeHandle(int index, uint32_t generation) {
+    return static_cast<int32_t>((generation << HandleIndexBits) | static_cast<uint32_t>(index));
+}
+
+} // namespace
+
+constinit TStreamTable Streams;
+
+int32_t TStreamTable::Open(const char* name, const char* mode) {
+    for (int index = ReservedStreams; index < StreamTableSize; ++index) {
+        TEntry& entry = Entries[index];
+        std::lock_guard<std::mutex> hold(entry.Lock);
+        if (entry.InUse) continue;
+        if (!entry.Stream.Open(name, mode)) return 0;
+        entry.InUse = true;
+        return MakeHandle(index, entry.Generation);
+    }
+    return 0;
+}
+
+bool TStreamTable::Close(int32_t handle) {
+    TEntry* entry = EntryOf(handle);
+    if (entry == nullptr) return false;
+    std::lock_guard<std::mutex> hold(entry->Lock);
+    if (!entry->Names(handle)) return false;
+    const bool ok = entry->Stream.Close();
+    // Still under the entry's lock: retire the handle before anyone can
+    // claim the entry again.
+    entry->InUse = false;
+    entry->Generation = entry->Generation == MaxGeneration ? 1 : entry->Generation + 1;
+    return ok;
+}
+
+void TStreamTable::FlushAll() {
+    for (int index = ReservedStreams; index < StreamTableSize; ++index) {
+        TEntry& entry = Entries[index];
+        // A thread still inside a call at exit keeps its stream; waiting for
+        // it could hang the exit.
+        if (!entry.Lock.try_lock()) continue;
+        if (entry.InUse) entry.Stream.FlushPending();
+        entry.Lock.unlock();
+    }
+}
+
+} // namespace tln

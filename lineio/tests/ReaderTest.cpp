@@ -1,0 +1,437 @@
+// ReaderTest.cpp - reading through libtln32: TlnGets results, buffer contents
+// and TlnEof for tables of file contents, the fill boundaries, and a
+// cross-check against a byte-by-byte model of text-mode reading.
+#include "tln32.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using lintrove::testing::TestFolder;
+using tlntest::WriteBytes;
+
+// The buffer is filled with this byte before each call, so the stored part
+// (and "nothing stored") can be told apart exactly. No test file contains it.
+constexpr char Untouched = '\xEE';
+
+// The outcome of one TlnGets call: whether anything was stored, the stored
+// bytes before the terminating NUL (with the LF already turned into a NUL
+// when the result points at it), the result as an offset into the buffer
+// (-1 for 0), and TlnEof afterwards.
+struct TCall {
+    bool Stored;
+    std::string Text;
+    int Result;
+    int Eof;
+    bool operator==(const TCall&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TCall& call) {
+    out << "{stored=" << call.Stored << " len=" << call.Text.size() << " text=\"";
+    for (char c : call.Text.substr(0, 40)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 32 && u < 127)
+            out << c;
+        else
+            out << "\\x"
+                << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 15];
+    }
+    return out << (call.Text.size() > 40 ? "...\"" : "\"") << " result=" << call.Result
+               << " eof=" << call.Eof << "}";
+}
+
+// A line returned whole: its text, the LF turned into a NUL, the result at it.
+TCall Line(const std::string& text, int eof = 0) {
+    return {true, text + std::string(1, '\0'), static_cast<int>(text.size()), eof};
+}
+// Text stored without a LF that the result would point at.
+TCall Piece(const std::string& text, int eof = 0) {
+    return {true, text, -1, eof};
+}
+// The stream ended before the first character.
+TCall Nothing() {
+    return {false, "", -1, 16};
+}
+
+// True when buffer[from, size) still holds only the fill byte.
+bool StillUntouched(const std::vector<char>& buffer, std::size_t from) {
+    static const std::vector<char> block(1 << 16, Untouched);
+    return buffer.size() - from <= block.size() &&
+           std::memcmp(buffer.data() + from, block.data(), buffer.size() - from) == 0;
+}
+
+TCall CallGets(int32_t handle, int32_t size) {
+    std::vector<char> buffer(static_cast<std::size_t>(std::max(size, 0)) + 1, Untouched);
+    char* result = TlnGets(buffer.data(), size, handle);
+    TCall call{false, "", -1, TlnEof(handle)};
+    // The terminating NUL is the last NUL in the buffer: the bytes after it
+    // must still be untouched.
+    if (const void* nul = memrchr(buffer.data(), '\0', buffer.size())) {
+        std::size_t terminator =
+            static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.data());
+        call.Stored = true;
+        call.Text.assign(buffer.data(), terminator);
+        EXPECT_TRUE(StillUntouched(buffer, terminator + 1)) << "bytes written after the NUL";
+    } else {
+        EXPECT_TRUE(StillUntouched(buffer, 0)) << "text stored without a terminating NUL";
+    }
+    if (result != nullptr) {
+        EXPECT_GE(result, buffer.data());
+        EXPECT_LT(result, buffer.data() + buffer.size());
+        call.Result = static_cast<int>(result - buffer.data());
+    }
+    return call;
+}
+
+// Reads a file to its end (at most maxCalls calls) and returns every call.
+std::vector<TCall> ReadAll(const std::string& path, const char* mode, int32_t size,
+                           std::size_t maxCalls) {
+    std::vector<TCall> calls;
+    int32_t handle = TlnOpen(path.c_str(), mode);
+    EXPECT_NE(handle, 0) << path;
+    if (handle == 0) return calls;
+    while (calls.size() < maxCalls) {
+        calls.push_back(CallGets(handle, size));
+        if (!calls.back().Stored && size > 1) break;
+    }
+    EXPECT_EQ(TlnClose(handle), 0);
+    return calls;
+}
+
+// Byte-by-byte model of the reader: translate the whole file first (cut at
+// the first Ctrl-Z, CR LF to LF), then take characters one at a time.
+std::vector<TCall> ModelRead(const std::string& bytes, bool text, int32_t size,
+                             std::size_t maxCalls) {
+    std::string data;
+    if (text) {
+        std::string cut = bytes.substr(0, bytes.find('\x1a'));
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            if (cut[i] == '\r' && i + 1 < cut.size() && cut[i + 1] == '\n') continue;
+            data += cut[i];
+        }
+    } else {
+        data = bytes;
+    }
+    std::vector<TCall> calls;
+    if (size <= 0) return std::vector<TCall>(maxCalls, TCall{false, "", -1, 0});
+    std::size_t pos = 0;
+    bool eof = false;
+    while (calls.size() < maxCalls) {
+        std::string got;
+        const std::size_t limit = static_cast<std::size_t>(size) - 1;
+        while (got.size() < limit) {
+            if (pos == data.size()) {
+                eof = true;
+                break;
+            }
+            got += data[pos++];
+            if (got.back() == '\n') break;
+        }
+        if (got.empty() && limit > 0) {
+            calls.push_back({false, "", -1, eof ? 16 : 0});
+            break;
+        }
+        TCall call{true, got, -1, eof ? 16 : 0};
+        if (!got.empty() && got.back() == '\n' && got.find('\0') == std::string::npos) {
+            call.Text.back() = '\0';
+            call.Result = static_cast<int>(got.size()) - 1;
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+struct TReadCase {
+    const char* Name;
+    std::string Bytes;
+    const char* Mode;
+    int32_t Size;
+    std::vector<TCall> Expected;
+};
+
+void PrintTo(const TReadCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+std::string Repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
+
+std::vector<TReadCase> ReadCases() {
+    const std::string a4095 = Repeat('a', 4095);
+    return {
+        {"CrLfLines", "a\r\nb\r\n", "r", 4096, {Line("a"), Line("b"), Nothing()}},
+        {"LastLineWithoutLineFeed", "a\nb", "r", 4096, {Line("a"), Piece("b", 16)}},
+        {"CtrlZEndsTheFile",
+         "a\n\x1a"
+         "b",
+         "r",
+         4096,
+         {Line("a"), Nothing()}},
+        {"Line5000InPieces",
+         Repeat('x', 5000) + "\n",
+         "r",
+         4096,
+         {Piece(Repeat('x', 4095)), Line(Repeat('x', 905)), Nothing()}},
+        {"Line4095ThenEmptyLine",
+         Repeat('x', 4095) + "\n",
+         "r",
+         4096,
+         {Piece(Repeat('x', 4095)), Line(""), Nothing()}},
+        {"EmptyFile", "", "r", 4096, {Nothing()}},
+        {"EmptyLines", "\n\r\n\n", "r", 4096, {Line(""), Line(""), Line(""), Nothing()}},
+        {"OnlyCr", "\r", "r", 4096, {Piece("\r", 16)}},
+        {"OnlyCrs", Repeat('\r', 5000), "r", 8192, {Piece(Repeat('\r', 5000), 16)}},
+        {"LoneCrStaysInTheLine", "a\rb\r\r\nc", "r", 4096, {Line("a\rb\r"), Piece("c", 16)}},
+        {"CtrlZInsideCrLf", "a\r\x1a\nb\n", "r", 4096, {Piece("a\r", 16)}},
+        {"CtrlZFirst",
+         "\x1a"
+         "abc\n",
+         "r",
+         4096,
+         {Nothing()}},
+        {"NulInsideALine",
+         std::string("a\0b\nc\n", 6),
+         "r",
+         4096,
+         {Piece(std::string("a\0b\n", 4)), Line("c"), Nothing()}},
+        {"NulInsideALaterLine",
+         std::string("x\na\0b\nc\n", 8),
+         "r",
+         4096,
+         {Line("x"), Piece(std::string("a\0b\n", 4)), Line("c"), Nothing()}},
+        {"NulThenCtrlZ",
+         std::string("a\0b\x1a"
+                     "c\n",
+                     6),
+         "r",
+         4096,
+         {Piece(std::string("a\0b", 3), 16)}},
+        {"CtrlZThenNul", std::string("a\nb\x1a\0\n", 6), "r", 4096, {Line("a"), Piece("b", 16)}},
+        {"BinaryKeepsCrAndCtrlZ",
+         "a\r\nb\x1a\n",
+         "rb",
+         4096,
+         {Line("a\r"), Line("b\x1a"), Nothing()}},
+        {"TextLetterIsTheDefault", "a\r\n", "rt", 4096, {Line("a"), Nothing()}},
+        {"SizeTwoOneCharacterPerCall",
+         "ab\n",
+         "r",
+         2,
+         {Piece("a"), Piece("b"), Line(""), Nothing()}},
+        {"SizeOneStoresOnlyTheNul", "ab\n", "r", 1, {Piece(""), Piece("")}},
+        {"SizeZeroTouchesNothing", "ab\n", "r", 0, {{false, "", -1, 0}, {false, "", -1, 0}}},
+        {"NegativeSizeTouchesNothing", "ab\n", "r", -5, {{false, "", -1, 0}}},
+        // A CR as the last byte of the first 4096-byte fill, decided by the
+        // first byte of the next fill.
+        {"CrLfSplitAtTheFillBoundary",
+         a4095 + "\r\nb\n",
+         "r",
+         10000,
+         {Line(a4095), Line("b"), Nothing()}},
+        {"CrThenOtherAtTheFillBoundary",
+         a4095 + "\rb\n",
+         "r",
+         10000,
+         {Line(a4095 + "\rb"), Nothing()}},
+        {"CrThenCrLfAtTheFillBoundary",
+         a4095 + "\r\r\nb",
+         "r",
+         10000,
+         {Line(a4095 + "\r"), Piece("b", 16)}},
+        {"LoneCrBeforeACrLfSplitAtTheFillBoundary",
+         Repeat('a', 4094) + "\r\r\nb",
+         "r",
+         10000,
+         {Line(Repeat('a', 4094) + "\r"), Piece("b", 16)}},
+        {"OnlyCrLfSplitAtTheFillBoundary",
+         Repeat('\r', 4096) + "\n",
+         "r",
+         10000,
+         {Line(Repeat('\r', 4095)), Nothing()}},
+        {"CrThenCtrlZAtTheFillBoundary", a4095 + "\r\x1a\n", "r", 10000, {Piece(a4095 + "\r", 16)}},
+        {"CrLastByteOfTheFile", a4095 + "\r", "r", 10000, {Piece(a4095 + "\r", 16)}},
+        {"CrLfSplitAtTheSecondBoundary",
+         Repeat('a', 8191) + "\r\n",
+         "r",
+         10000,
+         {Line(Repeat('a', 8191)), Nothing()}},
+        {"CtrlZAtTheFillBoundary",
+         Repeat('a', 4096) + "\x1a"
+                             "b",
+         "r",
+         10000,
+         {Piece(Repeat('a', 4096), 16)}},
+    };
+}
+
+class ReadTable : public ::testing::TestWithParam<TReadCase> {};
+
+TEST_P(ReadTable, GivesTheExpectedCalls) {
+    const TReadCase& c = GetParam();
+    TestFolder folder;
+    const std::string path = folder / "in.txt";
+    WriteBytes(path, c.Bytes);
+    std::vector<TCall> calls = ReadAll(path, c.Mode, c.Size, c.Expected.size());
+    EXPECT_EQ(calls, c.Expected);
+    // The model must agree with the table too, so it is fit to judge the
+    // generated files below.
+    EXPECT_EQ(ModelRead(c.Bytes, c.Mode[1] != 'b', c.Size, c.Expected.size()), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, ReadTable, ::testing::ValuesIn(ReadCases()),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// Generated files of LF, CR, Ctrl-Z, NUL and letters read with many buffer
+// sizes in both modes: short files with the smallest sizes, files of several
+// fills (CRs placed on the fill boundaries) with the larger ones.
+TEST(ReadModel, GeneratedFilesMatchTheModel) {
+    TestFolder folder;
+    std::mt19937 random(20240611);
+    const int32_t smallSizes[] = {2, 3, 7, 64};
+    const int32_t largeSizes[] = {64, 4095, 4096, 4097, 10000};
+    for (int round = 0; round < 120; ++round) {
+        const bool longFile = round % 2 == 1;
+        std::string bytes;
+        std::size_t length = longFile ? 4000 + random() % 8000 : random() % 600;
+        for (std::size_t i = 0; i < length; ++i) {
+            unsigned roll = random() % 100;
+            bytes += roll < 55 ? 'a' : roll < 72 ? '\n' : roll < 92 ? '\r' : roll < 93 ? '\0' : 'b';
+        }
+        for (std::size_t at : {4095u, 8191u})
+            if (at < bytes.size() && random() % 4 != 0) bytes[at] = '\r';
+        if (random() % 3 == 0 && !bytes.empty()) bytes[random() % bytes.size()] = '\x1a';
+        const std::string path = folder / ("gen" + std::to_string(round));
+        WriteBytes(path, bytes);
+        for (const char* mode : {"r", "rb"}) {
+            for (int32_t size :
+                 longFile ? std::vector<int32_t>(std::begin(largeSizes), std::end(largeSizes))
+                          : std::vector<int32_t>(std::begin(smallSizes), std::end(smallSizes))) {
+                const std::size_t maxCalls = bytes.size() + 3;
+                auto calls = ReadAll(path, mode, size, maxCalls);
+                auto model = ModelRead(bytes, mode[1] != 'b', size, maxCalls);
+                if (calls == model) continue;
+                auto [got, want] =
+                    std::mismatch(calls.begin(), calls.end(), model.begin(), model.end());
+                std::size_t at = static_cast<std::size_t>(got - calls.begin());
+                FAIL() << "round " << round << " mode " << mode << " size " << size << ": call "
+                       << at << " of " << calls.size() << "/" << model.size() << " gave "
+                       << (got != calls.end() ? ::testing::PrintToString(*got) : "nothing")
+                       << ", expected "
+                       << (want != model.end() ? ::testing::PrintToString(*want) : "nothing");
+            }
+        }
+    }
+}
+
+TEST(ReadLongLine, TenMegabyteLine) {
+    TestFolder folder;
+    const std::size_t length = 10u << 20;
+    const std::string path = folder / "long.txt";
+    WriteBytes(path, std::string(length, 'x') + "\r\n");
+
+    int32_t handle = TlnOpen(path.c_str(), "r");
+    ASSERT_NE(handle, 0);
+    std::vector<char> buffer(4096);
+    std::size_t total = 0;
+    int pieces = 0;
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), Untouched);
+        char* result = TlnGets(buffer.data(), 4096, handle);
+        std::size_t got = std::strlen(buffer.data());
+        ++pieces;
+        total += got;
+        ASSERT_TRUE(
+            std::all_of(buffer.data(), buffer.data() + got, [](char c) { return c == 'x'; }));
+        if (result != nullptr) {
+            EXPECT_EQ(result, buffer.data() + got);
+            break;
+        }
+        ASSERT_EQ(got, 4095u) << "piece " << pieces;
+        ASSERT_EQ(TlnEof(handle), 0);
+    }
+    EXPECT_EQ(total, length);
+    EXPECT_EQ(pieces, static_cast<int>(length / 4095) + 1);
+    EXPECT_EQ(TlnGets(buffer.data(), 4096, handle), nullptr);
+    EXPECT_EQ(TlnEof(handle), 16);
+    EXPECT_EQ(TlnClose(handle), 0);
+
+    // With a buffer large enough the whole line comes back in one call.
+    handle = TlnOpen(path.c_str(), "r");
+    ASSERT_NE(handle, 0);
+    std::vector<char> large(length + 2);
+    char* result = TlnGets(large.data(), static_cast<int32_t>(large.size()), handle);
+    EXPECT_EQ(result, large.data() + length);
+    EXPECT_EQ(std::strlen(large.data()), length);
+    EXPECT_EQ(TlnEof(handle), 0);
+    EXPECT_EQ(TlnClose(handle), 0);
+}
+
+// A read that fails behaves as the end of the file and also raises the end
+// flag, so a caller looping until TlnEof never spins on a failing file.
+TEST(ReadFailure, ReadErrorEndsTheFile) {
+    // Reading /proc/self/mem at offset 0 fails with EIO: a real read error.
+    int32_t handle = TlnOpen("/proc/self/mem", "r");
+    if (handle == 0) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+    EXPECT_EQ(CallGets(handle, 4096), Nothing());
+    EXPECT_EQ(CallGets(handle, 4096), Nothing());
+    EXPECT_EQ(TlnClose(handle), 0);
+}
+
+TEST(ReadFailure, ReadingAWriteStreamEndsAtOnce) {
+    TestFolder folder;
+    int32_t handle = TlnOpen((folder / "out.txt").c_str(), "w");
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(CallGets(handle, 4096), Nothing());
+    EXPECT_EQ(TlnPuts("still writable\n", handle), 0);
+    EXPECT_EQ(TlnClose(handle), 0);
+}
+
+// Opening a FIFO never waits for a writer; with none connected it reads as
+// an empty file. The alarm turns a hang into a failure.
+TEST(ReadSpecialFiles, FifoWithoutWriterReadsAsEmpty) {
+    TestFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct TAlarm {
+        TAlarm() { alarm(10); }
+        ~TAlarm() { alarm(0); }
+    } hangGuard;
+    int32_t handle = TlnOpen(fifo.c_str(), "r");
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(CallGets(handle, 4096), Nothing());
+    EXPECT_EQ(TlnClose(handle), 0);
+    EXPECT_EQ(TlnOpen(fifo.c_str(), "w"), 0) << "a FIFO without reader must not block the open";
+}
+
+// The end flag is not set by the call that returns the last LF-ended line,
+// but by the next one; the end is met again on every later call.
+TEST(ReadEof, FlagStaysSetAfterTheEnd) {
+    TestFolder folder;
+    const std::string path = folder / "in.txt";
+    WriteBytes(path, "one\n");
+    auto calls = ReadAll(path, "r", 4096, 4);
+    std::vector<TCall> expected = {Line("one"), Nothing()};
+    EXPECT_EQ(calls, expected);
+    int32_t handle = TlnOpen(path.c_str(), "r");
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(CallGets(handle, 4096), Line("one"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CallGets(handle, 4096), Nothing());
+    EXPECT_EQ(TlnClose(handle), 0);
+}
+
+} // namespace
