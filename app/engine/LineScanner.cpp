@@ -1,0 +1,187 @@
+// LineScanner.cpp - field selection, the three scan modes and the file loop.
+#include "LineScanner.h"
+
+#include "CharClass.h"
+#include "OpenFile.h"
+
+#include <algorithm>
+
+namespace lintrove {
+
+int32_t NthCharPos(std::string_view text, char c, int32_t n) {
+    if (text.empty() || n < 1) return 0;
+    std::size_t from = 0;
+    for (int32_t found = 0;;) {
+        const std::size_t at = text.find(c, from);
+        if (at == std::string_view::npos) return static_cast<int32_t>(text.size()) + 1;
+        if (++found == n) return static_cast<int32_t>(at) + 1;
+        from = at + 1;
+    }
+}
+
+int SeparatorOf(const std::string& separatorChar) {
+    if (separatorChar == "Tab") return 9;
+    if (separatorChar == "Space") return 32;
+    if (separatorChar.empty()) return -1;
+    return static_cast<unsigned char>(separatorChar[0]);
+}
+
+TLineScanner::TLineScanner(const TSearchData& data)
+    : Mode(data.SearchMode), Format(data.TextFileFormat), MatchCase(data.MatchCase),
+      WholeWordsOnly(data.WholeWordsOnly), Invert(data.Invert),
+      StopAfterFirst(data.StopAfterFirstMatch), Separator(SeparatorOf(data.SeparatorChar)),
+      FieldNumber(std::max(data.FieldNumber, 1)), FieldStart(std::max(data.FieldStart, 1)),
+      FieldWidth(std::max(data.FieldWidth, 0)) {
+    switch (Mode) {
+    case SearchModeRegex:
+        // Without Match Case the whole pattern text is upper-cased, escapes and
+        // class names included, and so is every subject.
+        Rep = std::make_unique<TRep>(MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+        break;
+    case SearchModeSoundex:
+        SearchCode = SoundexCode(data.SearchString);
+        break;
+    case SearchModeQuick:
+        QuickText = UpperAscii(data.SearchString);
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Record> bool TLineScanner::ScanText(TScanScratch& scratch, Record&& record) const {
+    const std::string& text = scratch.Searched;
+    const std::size_t length = text.size();
+    bool found = false;
+
+    switch (Mode) {
+    case SearchModeQuick: {
+        if (QuickText.empty()) return false;
+        UpperAsciiInto(text, scratch.Folded);
+        const std::string_view folded = scratch.Folded;
+        // The first occurrence in each rest is the first one at or after
+        // where the rest starts.
+        for (std::size_t pos = 0;;) {
+            const std::size_t at = folded.find(QuickText, pos);
+            if (at == std::string_view::npos) break;
+            record(at, at + QuickText.size());
+            found = true;
+            pos = at + QuickText.size();
+        }
+        return found;
+    }
+    case SearchModeSoundex: {
+        const std::string_view view = text;
+        for (std::size_t pos = 0; pos < length;) {
+            int32_t s = 0, e = 0;
+            if (!SoundexFind(SearchCode, view.substr(pos), s, e)) break;
+            record(pos + static_cast<std::size_t>(s), pos + static_cast<std::size_t>(e));
+            found = true;
+            pos += static_cast<std::size_t>(e);
+        }
+        return found;
+    }
+    case SearchModeRegex: {
+        if (!Rep || !Rep->Compiled()) return false;
+        const char* subject = text.c_str();
+        if (!MatchCase) {
+            UpperAsciiInto(text, scratch.Folded);
+            subject = scratch.Folded.c_str();
+        }
+        std::size_t firstEmpty = std::string::npos; // rest-relative offsets are made absolute
+        bool recorded = false;
+        for (std::size_t pos = 0; pos <= length;) {
+            int32_t s = 0, e = 0;
+            if (!Rep->Exec(subject + pos, s, e)) break;
+            const std::size_t rest = length - pos;
+            // A span outside the rest would be a fault of the matcher; end the line.
+            if (s < 0 || e < s || static_cast<std::size_t>(e) > rest) break;
+            const std::size_t ms = pos + static_cast<std::size_t>(s);
+            const std::size_t me = pos + static_cast<std::size_t>(e);
+            // The whole-word test looks at the text as read, never folded,
+            // and only inside the rest.
+            const bool accepted = !WholeWordsOnly || ((ms == pos || !IsWordChar(text[ms - 1])) &&
+                                                      (me == length || !IsWordChar(text[me])));
+            if (me > ms) {
+                if (accepted) {
+                    record(ms, me);
+                    recorded = true;
+                    found = true;
+                }
+                pos = me;
+            } else {
+                if (accepted) {
+                    found = true;
+                    if (firstEmpty == std::string::npos) firstEmpty = ms;
+                }
+                pos = me + 1;
+            }
+        }
+        if (!recorded && firstEmpty != std::string::npos) record(firstEmpty, firstEmpty);
+        return found;
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t TLineScanner::ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
+                               TScanScratch& scratch) const {
+    const auto lineLength = static_cast<int32_t>(line.size());
+
+    // The searched text: [first, first + count) of the line, 0-based.
+    std::size_t first = 0, count = line.size();
+    if (Format == FormatDelimited) {
+        if (Separator < 0) {
+            if (FieldNumber != 1) count = 0;
+        } else {
+            const char sep = static_cast<char>(Separator);
+            const int32_t start = FieldNumber == 1 ? 1 : NthCharPos(line, sep, FieldNumber - 1);
+            const int32_t stop = NthCharPos(line, sep, FieldNumber);
+            first = static_cast<std::size_t>(std::clamp(start - 1, 0, lineLength));
+            count = static_cast<std::size_t>(std::max(stop - start, 0));
+        }
+    } else if (Format == FormatFixedWidth) {
+        first = static_cast<std::size_t>(FieldStart - 1);
+        count = static_cast<std::size_t>(FieldWidth);
+    }
+    if (first > line.size()) first = line.size();
+    count = std::min(count, line.size() - first);
+    scratch.Searched.assign(line.substr(first, count));
+
+    // Positions: field offset (line characters before the searched text) +
+    // 1-based scan offset of the rest + offset in the rest.
+    const auto fieldOffset = static_cast<int32_t>(first);
+    int32_t made = 0;
+    const bool found = ScanText(scratch, [&](std::size_t s, std::size_t e) {
+        if (Invert) return;
+        matches.Add(TMatch(lineNumber, lineLength, fieldOffset + 1 + static_cast<int32_t>(s),
+                           fieldOffset + 1 + static_cast<int32_t>(e)));
+        ++made;
+    });
+    if (Invert && !found) {
+        matches.Add(TMatch(lineNumber, lineLength, 1, lineLength + 1));
+        ++made;
+    }
+    return made;
+}
+
+int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
+                 TMatchList& matches) {
+    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass);
+    TScanScratch scratch;
+    int32_t count = 0;
+    int32_t lineNumber = 0;
+    std::string_view line;
+    while (!(control.StopRequested && control.StopRequested())) {
+        if (file.ReadLine(line) == TOpenFile::EndOfFile) break;
+        ++lineNumber;
+        count += scanner.ScanLine(line, lineNumber, matches, scratch);
+        if (scanner.StopAfterFirstMatch() && count > 0) break;
+        if (control.Pump) control.Pump();
+    }
+    file.Close();
+    return count;
+}
+
+} // namespace lintrove

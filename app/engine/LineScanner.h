@@ -1,0 +1,102 @@
+// LineScanner.h - TLineScanner, the matching of one line, and ScanFile, the
+// search of one file.
+//
+// A scanner is made once per search pass from the search parameters: the
+// pattern is compiled then and reused for every line, the quick text is
+// upper-cased then and the soundex code computed then; the records made are
+// the same as if each line compiled its own pattern. The searched text is the
+// whole line, one delimited field or one fixed-width field. After every
+// match the rest of the searched text is searched as a text of its own, so
+// "^" matches again at the start of each rest and a match that starts where
+// the previous one ended has no character before it for the whole-word test.
+//
+// Zero-length matches: the scan moves on by one character and the empty
+// match is not recorded; a line that ends without a recorded match but with
+// an accepted zero-length match gets one record for the first of them, so the
+// line counts as matching.
+//
+// ScanFile depends only on the record, the scanner and the two callbacks, so
+// it can run away from the walk; libpatx32 must still never be entered twice
+// at once.
+#pragma once
+
+#include "FileData.h"
+#include "MatchList.h"
+#include "Rep.h"
+#include "SearchData.h"
+#include "Soundex.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lintrove {
+
+enum : uint8_t { SearchModeRegex = 0, SearchModeSoundex = 1, SearchModeQuick = 2 };
+enum : uint8_t { FormatWholeLine = 0, FormatDelimited = 1, FormatFixedWidth = 2 };
+
+// The 1-based position of the n-th occurrence of c in text; the length plus
+// one when there are fewer; 0 for an empty text (and for n below 1).
+int32_t NthCharPos(std::string_view text, char c, int32_t n);
+
+// The separator of SeparatorChar: 9 for "Tab", 32 for "Space", else the
+// first character; -1 when the text is empty (there is then no separator:
+// field 1 is the whole line, every other field is empty).
+int SeparatorOf(const std::string& separatorChar);
+
+// Buffers one scan reuses from line to line.
+struct TScanScratch {
+    std::string Searched; // the searched text, NUL-terminated for the matcher
+    std::string Folded;   // the same with a-z turned into A-Z
+};
+
+class TLineScanner {
+  public:
+    explicit TLineScanner(const TSearchData& data);
+
+    // Scans one line (without its line end) and appends its records to
+    // matches; returns the number of records made (the invert record
+    // included). LineLength of each record is the line's length.
+    int32_t ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
+                     TScanScratch& scratch) const;
+
+    bool StopAfterFirstMatch() const { return StopAfterFirst; }
+    // The compiled pattern of regular-expression mode (null in other modes).
+    const TRep* Pattern() const { return Rep.get(); }
+
+  private:
+    // Finds the accepted matches of the searched text; calls record(s, e)
+    // with 0-based offsets into it. Returns whether any match was accepted.
+    template <class Record> bool ScanText(TScanScratch& scratch, Record&& record) const;
+
+    uint8_t Mode = SearchModeRegex;
+    uint8_t Format = FormatWholeLine;
+    bool MatchCase = false;
+    bool WholeWordsOnly = false;
+    bool Invert = false;
+    bool StopAfterFirst = false;
+    int Separator = -1;      // -1: no separator
+    int32_t FieldNumber = 1; // at least 1
+    int32_t FieldStart = 1;  // at least 1
+    int32_t FieldWidth = 0;  // at least 0
+    std::string QuickText;   // quick mode: SearchString upper-cased
+    TSoundexCode SearchCode{};
+    std::unique_ptr<TRep> Rep;
+};
+
+// What a file scan may ask of its caller: whether to stop (tested before
+// every line) and a turn of the event loop (after every line).
+struct TScanControl {
+    std::function<bool()> StopRequested;
+    std::function<void()> Pump;
+};
+
+// Reads the file of record (by its FullPath, EndsWithLineFeed and FileClass)
+// and appends every record to matches. Returns the number of records made;
+// a file that cannot be opened has no lines.
+int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
+                 TMatchList& matches);
+
+} // namespace lintrove

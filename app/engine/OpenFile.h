@@ -1,0 +1,72 @@
+// OpenFile.h - TOpenFile, the program's file object.
+//
+// A file classified as text (class 1) is read line by line through libtln32
+// with a 4096-byte line buffer, so a line longer than 4094 characters comes
+// in pieces of 4095, each piece a line of its own; CR LF and LF end lines,
+// a lone CR stays in the line, a Ctrl-Z ends the file, and text after a NUL
+// inside a line is lost. Any other file is read in chunks of 1025 bytes,
+// each chunk one line made of its bytes 32..127 and 192..255 (every other
+// byte is dropped, so a chunk can be an empty line). A file opened for
+// writing gets CR LF after every line.
+//
+// A file that failed to open has no lines and ignores writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lintrove {
+
+class TOpenFile {
+  public:
+    static constexpr int32_t EndOfFile = -1;
+    static constexpr int32_t TextBufferSize = 4096;
+    static constexpr std::size_t ChunkSize = 1025;
+
+    // Opens for reading with the record's EndsWithLineFeed and FileClass.
+    TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t fileClass);
+    // Opens for writing: creates the file or empties it.
+    explicit TOpenFile(const std::string& fullPath);
+    ~TOpenFile() { Close(); }
+    TOpenFile(const TOpenFile&) = delete;
+    TOpenFile& operator=(const TOpenFile&) = delete;
+
+    bool IsOpen() const { return Open; }
+    uint8_t FileClass() const { return Class; }
+    bool FinalLineDone() const { return FinalLine; }
+
+    // The next line: its length, or EndOfFile when no line is left. The view
+    // stays valid until the next call or Close.
+    int32_t ReadLine(std::string_view& line);
+    int32_t ReadLine(std::string& line);
+
+    // Writes text and a line end. False when not all of it was written.
+    bool WriteLine(std::string_view text);
+
+    // Closes the file; false when buffered output could not be written. A
+    // second call does nothing.
+    bool Close();
+
+  private:
+    int32_t ReadTextLine(std::string_view& line);
+    int32_t ReadChunk(std::string_view& line);
+
+    int32_t LineHandle = 0; // libtln32 stream: text reading and all writing
+    int FileHandle = -1;    // chunk reading
+    bool Open = false;
+    uint8_t Class = 0; // 1: libtln32 (text, or writing); otherwise chunks
+    // Starts as the record's EndsWithLineFeed; set once the read that met the
+    // end of the file has delivered its line.
+    bool FinalLine = false;
+    // The read that met the end has delivered its line: nothing follows it.
+    bool EndDelivered = false;
+
+    std::vector<char> Buffer;  // the line buffer, or the raw block of chunks
+    std::size_t BlockUsed = 0; // chunk reading: bytes of Buffer filled by the last read
+    std::size_t BlockPos = 0;  // chunk reading: start of the next chunk in Buffer
+    std::string Chunk;         // the printable bytes of the last chunk; writing: the line
+};
+
+} // namespace lintrove

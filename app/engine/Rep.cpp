@@ -1,0 +1,60 @@
+// Rep.cpp - TRep over RegComp, RegExec and RegFree.
+#include "Rep.h"
+
+#include <patx32.h>
+
+#include <array>
+
+namespace lintrove {
+namespace {
+
+constexpr std::array<const char*, 13> ErrorTexts = {
+    "No error",
+    "No match found for regular expression",
+    "Invalid parameter passed to function",
+    "Regular expression too complex",
+    "Out of memory",
+    "Too many sub-expressions",
+    "Unmatched (",
+    "Invalid use of a repeat",
+    "Nested repeats not allowed",
+    "Invalid range specifier",
+    "Unmatched [",
+    "Invalid trailing character",
+    "Internal PATX32.DLL error",
+};
+constexpr int32_t InternalErrorEntry = 12;
+
+} // namespace
+
+TRep::TRep(const std::string& pattern) {
+    Error = 0;
+    PatternHandle = RegComp(pattern.c_str(), &Error);
+    // A handle of 0 never names a pattern, whatever the error value says.
+    if (PatternHandle == 0 && Error == 0) Error = InternalErrorEntry;
+    IsCompiled = Error == 0;
+    if (!IsCompiled && PatternHandle != 0) {
+        RegFree(PatternHandle);
+        PatternHandle = 0;
+    }
+}
+
+TRep::~TRep() {
+    if (PatternHandle != 0) RegFree(PatternHandle);
+}
+
+bool TRep::Exec(const char* subject, int32_t& start, int32_t& end) const {
+    if (!IsCompiled || !subject) return false;
+    int32_t span[2] = {start, end};
+    if (RegExec(PatternHandle, subject, span) != 0) return false;
+    start = span[0];
+    end = span[1];
+    return true;
+}
+
+std::string TRep::ErrorTextOf(int32_t code) {
+    if (code < 0 || code > InternalErrorEntry) code = InternalErrorEntry;
+    return ErrorTexts[static_cast<std::size_t>(code)];
+}
+
+} // namespace lintrove

@@ -1,0 +1,45 @@
+// Rep.h - TRep, one compiled regular expression over libpatx32.
+//
+// The pattern is compiled once at construction and released with the
+// object; the library owns the compiled program meanwhile. A pattern that
+// does not compile matches nothing. The error texts are the program's own,
+// indexed by the library's error code; every code above 12 (the library's
+// internal error is 20) reads as entry 12.
+//
+// libpatx32 keeps process-wide state: no two TRep calls may run at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lintrove {
+
+class TRep {
+  public:
+    explicit TRep(const std::string& pattern);
+    ~TRep();
+    TRep(const TRep&) = delete;
+    TRep& operator=(const TRep&) = delete;
+
+    // True when the pattern compiled.
+    bool Compiled() const { return IsCompiled; }
+    int32_t ErrorCode() const { return Error; }
+    int32_t Handle() const { return PatternHandle; }
+
+    // First match in the NUL-terminated subject: true, with start the 0-based
+    // offset of the first matched byte and end the offset just after the
+    // last. Any other library result counts as no match and leaves both as
+    // they were.
+    bool Exec(const char* subject, int32_t& start, int32_t& end) const;
+
+    // The text of ErrorCode.
+    std::string ErrorText() const { return ErrorTextOf(Error); }
+    static std::string ErrorTextOf(int32_t code);
+
+  private:
+    bool IsCompiled = false;
+    int32_t Error = 0;         // what RegComp reported, 0 for none
+    int32_t PatternHandle = 0; // 0 when compiling failed
+};
+
+} // namespace lintrove

@@ -1,0 +1,72 @@
+// RepTest.cpp - TRep: compiling, matching, the program's own error texts.
+#include "Rep.h"
+
+#include <gtest/gtest.h>
+
+using namespace lintrove;
+
+TEST(Rep, ErrorTexts) {
+    struct Case {
+        int32_t code;
+        const char* text;
+    } cases[] = {
+        {0, "No error"},
+        {1, "No match found for regular expression"},
+        {2, "Invalid parameter passed to function"},
+        {3, "Regular expression too complex"},
+        {4, "Out of memory"},
+        {5, "Too many sub-expressions"},
+        {6, "Unmatched ("},
+        {7, "Invalid use of a repeat"},
+        {8, "Nested repeats not allowed"},
+        {9, "Invalid range specifier"},
+        {10, "Unmatched ["},
+        {11, "Invalid trailing character"},
+        {12, "Internal PATX32.DLL error"},
+        {13, "Internal PATX32.DLL error"},
+        {20, "Internal PATX32.DLL error"},
+        {-1, "Internal PATX32.DLL error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TRep::ErrorTextOf(c.code), c.text) << c.code;
+}
+
+TEST(Rep, CompilesOrReportsTheLibrarysError) {
+    struct Case {
+        const char* pattern;
+        int32_t error;
+    } cases[] = {
+        {"ab+c", 0},  {"(ab", 6},  {"ab)", 6},   {"*a", 7}, {"a**", 8},
+        {"[z-a]", 9}, {"[ab", 10}, {"ab\\", 11}, {"", 0},
+    };
+    for (const auto& c : cases) {
+        const TRep rep(c.pattern);
+        EXPECT_EQ(rep.ErrorCode(), c.error) << c.pattern;
+        EXPECT_EQ(rep.Compiled(), c.error == 0) << c.pattern;
+        EXPECT_EQ(rep.Handle() != 0, c.error == 0) << c.pattern;
+    }
+}
+
+TEST(Rep, ExecGivesTheSpanOfTheFirstMatch) {
+    const TRep rep("b+");
+    int32_t s = -7, e = -7;
+    ASSERT_TRUE(rep.Exec("aabbbc", s, e));
+    EXPECT_EQ(s, 2);
+    EXPECT_EQ(e, 5);
+    s = e = -7;
+    EXPECT_FALSE(rep.Exec("xyz", s, e));
+    EXPECT_EQ(s, -7) << "no match leaves the pair as it was";
+    EXPECT_FALSE(rep.Exec(nullptr, s, e));
+
+    const TRep bad("(");
+    EXPECT_FALSE(bad.Exec("(((", s, e));
+    EXPECT_EQ(bad.ErrorText(), "Unmatched (");
+}
+
+TEST(Rep, ReleasesItsHandle) {
+    // Far more patterns than the library holds at once: each one is freed.
+    for (int i = 0; i < 500; ++i) {
+        const TRep rep("a" + std::to_string(i));
+        ASSERT_TRUE(rep.Compiled()) << i;
+    }
+}
