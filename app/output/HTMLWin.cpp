@@ -1,0 +1,434 @@
+// HTMLWin.cpp - the results document: head, title block and toggle row, file
+// sections, messages and end; the line choice of RenderFileLines.
+#include "HTMLWin.h"
+
+#include "DocumentLinks.h"
+#include "MatchWindow.h"
+#include "OpenFile.h"
+#include "Paths.h"
+#include "TempFolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef LINTROVE_PRODUCT_VERSION
+#define LINTROVE_PRODUCT_VERSION "2.3"
+#endif
+
+namespace lintrove {
+namespace {
+
+constexpr std::string_view DocumentPrefix = "~lt";
+constexpr std::string_view DocumentSuffix = ".htm";
+constexpr std::string_view StyleSheetName = "style.css";
+constexpr std::string_view DocumentTitle = "Lintrove " LINTROVE_PRODUCT_VERSION " Output";
+
+constexpr std::string_view MatchStart = "<FONT class=match>";
+constexpr std::string_view MatchEnd = "</FONT>";
+constexpr std::string_view NumberStart = "<FONT class=number>";
+constexpr std::string_view NumberEnd = "</FONT>";
+constexpr std::string_view FixedFontStart = "<pre>";
+constexpr std::string_view FixedFontEnd = "</pre>";
+constexpr std::string_view LineEnd = "<br>";
+// A check mark that every font fallback of the viewer and of browsers has.
+constexpr std::string_view TickMark = "&#10003;";
+// The line writer takes NUL-terminated texts; a NUL would cut the line.
+constexpr std::string_view NulReplacement = "&#65533;";
+
+constexpr std::string_view ZipErrorText1 =
+    "  An error occured when extracting this file from the ZIP archive. ";
+constexpr std::string_view ZipErrorText2 =
+    "  It could be because it is in a folder within the ZIP. Lintrove cannot currently "
+    "extract from ZIPs with folders.";
+constexpr std::string_view ChangedText =
+    "  This file has been changed or deleted since it was searched, so it cannot be displayed.";
+constexpr std::string_view AbortedText = "** File loading aborted by user ** ";
+
+constexpr int ProgressEveryLines = 100;
+constexpr int64_t ProgressUnit = 1000;
+constexpr int MaxMatchWindowLink = 5;
+
+std::string Tick(bool on) {
+    return on ? std::string(TickMark) : std::string();
+}
+
+// The characters of text from 1-based position start, at most count of them;
+// positions outside the text give what lies inside it.
+std::string_view Copy(std::string_view text, int64_t start, int64_t count) {
+    if (start < 1) {
+        count += start - 1;
+        start = 1;
+    }
+    if (count <= 0 || start > static_cast<int64_t>(text.size())) return {};
+    return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
+}
+
+// Turns the busy cursor on for as long as it lives.
+class TBusyCursor {
+  public:
+    explicit TBusyCursor(TViewHost* host) : Host(host) {
+        if (Host) Host->SetBusyCursor(true);
+    }
+    ~TBusyCursor() {
+        if (Host) Host->SetBusyCursor(false);
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+  private:
+    TViewHost* Host;
+};
+
+} // namespace
+
+THTMLWin::THTMLWin(THTMLViewer* viewer, TViewHost* host) : Viewer(viewer), Host(host) {
+    LoadSettings();
+}
+
+THTMLWin::~THTMLWin() {
+    CloseOutFile();
+    if (!DocFileName.empty()) ::unlink(DocFileName.c_str());
+    SaveSettings();
+}
+
+void THTMLWin::CloseOutFile() {
+    if (!OutFile) return;
+    if (!OutFile->Close()) Complete = false;
+    OutFile.reset();
+}
+
+void THTMLWin::ClearView() {
+    BeginDocument();
+    EndDocument();
+}
+
+void THTMLWin::BeginDocument() {
+    CloseOutFile();
+    // One name per window, kept for the window's life: it is reserved in the
+    // private folder (so no other window or process takes it), and every new
+    // document of the window overwrites the last one.
+    if (!DocFileName.empty())
+        ::unlink(DocFileName.c_str());
+    else
+        DocFileName = UniqueTempFile(std::string(DocumentPrefix), std::string(DocumentSuffix));
+    CharsWritten = 0;
+    OutFile = std::make_unique<TOpenFile>(DocFileName);
+    Complete = !DocFileName.empty() && OutFile->IsOpen();
+
+    const std::string folder = Host ? Host->ProgramFolder() : ExecutableFolder();
+    std::string head = "<HTML><HEAD><TITLE>";
+    head += DocumentTitle;
+    head += "</TITLE><link rel=\"stylesheet\" type=\"text/css\" href=\"";
+    head += EncodeLinkPath(JoinPath(folder, std::string(StyleSheetName)));
+    head += "\"></HEAD><BODY>";
+    WriteText(head);
+}
+
+void THTMLWin::WriteText(std::string_view text) {
+    std::string replaced;
+    if (text.find('\0') != std::string_view::npos) {
+        replaced.reserve(text.size() + 16);
+        for (const char ch : text) {
+            if (ch == '\0')
+                replaced += NulReplacement;
+            else
+                replaced += ch;
+        }
+        text = replaced;
+    }
+    CharsWritten += static_cast<int64_t>(text.size());
+    if (OutFile && !OutFile->WriteLine(text)) Complete = false;
+}
+
+std::string THTMLWin::EscapeHtml(std::string_view text) {
+    if (text.find_first_of("<>&\"") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 4 + 8);
+    for (const char ch : text) {
+        switch (ch) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += ch;
+            break;
+        }
+    }
+    return out;
+}
+
+void THTMLWin::WriteTitle(const std::string& title, const std::string& subtitle) {
+    AnchorLines = subtitle.empty();
+    if (!Title) return;
+    if (Fancy) {
+        WriteText("<TABLE BORDER=0 cellspacing=0 cellpadding=3 WIDTH=100%>");
+        WriteText("<TR><TD class=header>" + EscapeHtml(title) + "</td></tr>");
+        WriteText("<TR><TD class=subheader>" + EscapeHtml(subtitle) + "</td></tr>");
+        WriteText("</table><br>");
+        WriteToggleMenu();
+        WriteText("<br>&nbsp;<br>");
+    } else {
+        WriteText("<b>" + EscapeHtml(title) + "<br>" + EscapeHtml(subtitle) + "</b><br><br>");
+        WriteToggleMenu();
+        WriteText("<br><hr><br>");
+    }
+}
+
+void THTMLWin::WriteToggleMenu() {
+    const std::string a = "<a href=";
+    WriteText(a + std::string(LinkTogglePlain) + ">" + (Fancy ? "Plain" : "Fancy") + "</a> | ");
+    WriteText(a + std::string(LinkToggleFileContents) + ">File contents</a> " +
+              Tick(ShowFileContents));
+    if (!ShowFileContents) return;
+    WriteText(" | " + a + std::string(LinkToggleFilenames) + ">File names</a> " + Tick(Filenames) +
+              " | ");
+    WriteText(a + std::string(LinkToggleLineNumbers) + ">Line numbers</a> " + Tick(LineNumbers) +
+              " | ");
+    WriteText(a + std::string(LinkToggleMatchesOnly) + ">Whole line</a> " + Tick(!ShowMatchesOnly) +
+              " | ");
+    if (Fancy)
+        WriteText(a + std::string(LinkToggleWordWrap) + ">Word wrap</a> " + Tick(WordWrap) + " | ");
+    WriteText(a + std::string(LinkToggleFixedFont) + ">Fixed Font</a> " + Tick(FixedFont) + " | ");
+    WriteText("Match window: +/- ");
+    // A match window above 5 (the preferences allow up to 10) ticks no choice.
+    const int window = Host ? Host->MatchWindow() : 0;
+    for (int n = 0; n < MaxMatchWindowLink; ++n) {
+        const std::string digit = std::to_string(n);
+        WriteText(a + std::string(LinkSetMatchWindow) + digit + ">" + digit + "</a>" +
+                  Tick(window == n) + " | ");
+    }
+    const std::string last = std::to_string(MaxMatchWindowLink);
+    WriteText(a + std::string(LinkSetMatchWindow) + last + ">" + last + "</a>" +
+              Tick(window == MaxMatchWindowLink) + " lines");
+}
+
+void THTMLWin::WriteFileHeader(const TFileData& file) {
+    if (Filenames) {
+        const std::string name = file.InZip ? file.ZipName + "/" + file.FileName : file.FullPath;
+        if (Fancy) {
+            WriteText("<TABLE BORDER=0 cellspacing=0 cellpadding=3 width=100%><TR><TD "
+                      "class=fileheader>");
+            WriteText(EscapeHtml(name));
+            WriteText("</td>");
+            WriteText("</table>");
+            // A 5000-pixel content table keeps long lines from wrapping.
+            WriteText(std::string("<table border=0 cellpadding=3 cellspacing=0 WIDTH=") +
+                      (WordWrap ? "100%" : "5000") + "><tr><td>");
+        } else {
+            WriteText("<b>");
+            WriteText(EscapeHtml(name));
+            WriteText("</b><br>");
+        }
+    }
+    if (FixedFont) WriteText(FixedFontStart);
+}
+
+void THTMLWin::WriteFileFooter(const std::string& message) {
+    if (FixedFont) WriteText(FixedFontEnd);
+    if (!Filenames) return;
+    WriteText(EscapeHtml(message));
+    if (Fancy)
+        WriteText("</TD></TR></TABLE>&nbsp;");
+    else if (ShowFileContents)
+        WriteText(LineEnd);
+}
+
+std::string THTMLWin::MatchLineText(std::string_view line, int32_t lineNumber,
+                                    const std::string& path, const TMatch& match) const {
+    std::string link = "<a href=\"";
+    link += OpenFileLink(path, lineNumber, match.StartPos);
+    link += "\">";
+    link += MatchStart;
+    link += EscapeHtml(Copy(line, match.StartPos, match.MatchLength));
+    link += MatchEnd;
+    link += "</a>";
+    return link;
+}
+
+void THTMLWin::WriteFileLine(std::string_view line, int32_t lineNumber, const std::string& path,
+                             int matchIndex, const TMatchList& matches) {
+    if (!ShowFileContents) return;
+    const std::string number = FormatLineNumber(lineNumber);
+    std::string text;
+    int64_t pos = 1;
+    bool matched = false;
+    for (int i = matchIndex < 0 ? 0 : matchIndex;
+         i < matches.Count() && matches[i].LineNumber == lineNumber; ++i) {
+        const TMatch& match = matches[i];
+        const std::string link = MatchLineText(line, lineNumber, path, match);
+        if (!ShowMatchesOnly) {
+            text += EscapeHtml(Copy(line, pos, match.StartPos - pos));
+            text += link;
+        } else {
+            std::string out(NumberStart);
+            if (LineNumbers) out += number;
+            out += NumberEnd;
+            out += ' ';
+            out += link;
+            out += LineEnd;
+            WriteText(out);
+        }
+        pos = match.EndPos;
+        matched = true;
+    }
+    // Lines without matches produce nothing when only the matches are shown.
+    if (ShowMatchesOnly) return;
+
+    text += EscapeHtml(Copy(line, pos, static_cast<int64_t>(MaxUnmatchedChars)));
+    std::string out;
+    if (LineNumbers) {
+        if (matched) {
+            out += NumberStart;
+            out += number;
+            out += NumberEnd;
+        } else {
+            out += number;
+        }
+    }
+    out += ' ';
+    out += text;
+    if (matched && AnchorLines)
+        out = "<a class=matchingline name=" + LineAnchorName(lineNumber) + ">" + out + "</a>";
+    out += LineEnd;
+    WriteText(out);
+}
+
+void THTMLWin::WriteSeparator() {
+    if (!ShowMatchesOnly && ShowFileContents) WriteText("&nbsp;<br>");
+}
+
+void THTMLWin::WriteMessage(const std::string& text) {
+    WriteText(EscapeHtml(text));
+}
+
+void THTMLWin::WriteMessageLine(const std::string& text) {
+    WriteText(EscapeHtml(text) + std::string(LineEnd));
+}
+
+void THTMLWin::EndDocument() {
+    WriteText("</BODY></HTML>");
+    CloseOutFile();
+    if (IsTooLarge() || !Viewer) return;
+    Viewer->LoadDocument(DocFileName);
+    Viewer->ScrollToTop();
+}
+
+bool THTMLWin::SaveCopy(const std::string& destination) const {
+    if (DocFileName.empty() || OutFile) return false;
+    const int in = ::open(DocFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat source {};
+    if (::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    // A new destination gets the user's usual permissions, not those of the
+    // private document; an existing one keeps its own.
+    const bool existed = ::access(destination.c_str(), F_OK) == 0;
+    const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0)
+                ok = false;
+            else
+                done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    // A half copy under a new name is not left behind.
+    if (!ok && !existed) ::unlink(destination.c_str());
+    return ok;
+}
+
+bool THTMLWin::RenderFileLines(const TFileData& file, int kind, bool quiet) {
+    TBusyCursor busy(Host);
+    bool whole = kind == ViewWholeFile;
+    if (kind == ViewAsLast)
+        whole = Host && Host->WholeFileView();
+    else if (Host)
+        Host->SetWholeFileView(whole);
+
+    WriteFileHeader(file);
+
+    std::string path = file.FullPath;
+    if (file.InZip) {
+        if (!Host || !Host->ExtractZipMember(file, path)) {
+            WriteMessage(std::string(ZipErrorText1));
+            WriteMessage(std::string(ZipErrorText2));
+            WriteFileFooter(std::string());
+            return true;
+        }
+    } else if (file.HasChanged()) {
+        WriteMessage(std::string(ChangedText));
+        WriteFileFooter(std::string());
+        return true;
+    }
+
+    const int window = Host ? Host->MatchWindow() : 0;
+    const TMatchList& matches = file.Matches;
+    bool stopped = false;
+    {
+        TOpenFile in(path, file.EndsWithLineFeed, file.FileClass);
+        std::string_view line;
+        int32_t n = 0;
+        int k = 0;
+        int64_t total = 0;
+        for (;;) {
+            if (Host && Host->AbortLoad()) {
+                stopped = true;
+                break;
+            }
+            const int length = in.ReadLine(line);
+            if (length == TOpenFile::EndOfFile) break;
+            if (Host) Host->PumpMessage();
+            ++n;
+            total += length;
+            if (!quiet && Host && n % ProgressEveryLines == 0)
+                Host->SetProgressPosition(static_cast<int>(total / ProgressUnit));
+
+            if (whole) {
+                k = SkipMatchesBefore(matches, k, n);
+                WriteFileLine(line, n, file.FullPath, k, matches);
+                continue;
+            }
+            const TLineChoice choice = ChooseMatchLine(n, matches, k, window);
+            if (choice.Write) WriteFileLine(line, n, file.FullPath, choice.MatchIndex, matches);
+            if (choice.Separator) WriteSeparator();
+            if (choice.Stop) break;
+        }
+        in.Close();
+    }
+    if (stopped) WriteMessage(std::string(AbortedText));
+    WriteFileFooter(std::string());
+    if (file.InZip) ::unlink(path.c_str());
+    return !stopped;
+}
+
+} // namespace lintrove
