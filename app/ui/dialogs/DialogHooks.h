@@ -7,8 +7,10 @@
 // parts so nothing ever waits on a user.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -43,8 +45,7 @@ std::string EnginePatternText(const std::string& searchString, bool matchCase);
 std::string PatternErrorText(const std::string& pattern);
 
 // Sets the texts of dialog and shows it modally.
-void ShowInfo(TInfoDlg& dialog, const QString& caption, const QString& title,
-              const QString& text);
+void ShowInfo(TInfoDlg& dialog, const QString& caption, const QString& title, const QString& text);
 
 // text in double quotes when it contains a blank (a path must stay one entry
 // of a blank-separated list).
@@ -53,8 +54,54 @@ QString QuoteIfBlank(const QString& text);
 // The shell-style folder chooser: folders only, rooted at "/".
 QString ChooseFolderDialog(QWidget* parent, const QString& initial);
 
+// Shows what an exception that reached a handler says, in a message box
+// captioned "Lintrove ", and returns: no exception ever leaves a handler.
+void ReportHandlerError(QWidget* parent, const QString& text);
+
+template <class Body> void Guarded(QWidget* parent, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ReportHandlerError(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ReportHandlerError(parent, QObject::tr("Unknown error"));
+    }
+}
+
+// Connects signal to a handler of receiver through Guarded. The handler
+// takes no arguments; the signal's are dropped.
+template <class Sender, class Signal, class Receiver>
+void ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver,
+                    void (Receiver::*handler)()) {
+    QObject::connect(sender, signal, receiver, [receiver, handler] {
+        Guarded(receiver, [receiver, handler] { (receiver->*handler)(); });
+    });
+}
+
+// The message service of a dialog: Message shows the texts in the window's
+// shared TInfoDlg when one was given, else in one the dialog makes for
+// itself on first use. Tests replace Message to capture the texts.
+class TMessageHost {
+  public:
+    explicit TMessageHost(QWidget* owner);
+    void SetInfoDlg(TInfoDlg* dialog) { SharedInfoDlg = dialog; }
+
+    TMessageFunction Message;
+
+  private:
+    TInfoDlg& InfoDialog();
+
+    QWidget* Owner;
+    TInfoDlg* SharedInfoDlg = nullptr;
+    TInfoDlg* OwnInfoDlg = nullptr;
+};
+
 // Widget text as the bytes the core works with, and back.
-inline std::string ToBytes(const QString& text) { return text.toStdString(); }
-inline QString FromBytes(const std::string& bytes) { return QString::fromStdString(bytes); }
+inline std::string ToBytes(const QString& text) {
+    return text.toStdString();
+}
+inline QString FromBytes(const std::string& bytes) {
+    return QString::fromStdString(bytes);
+}
 
 } // namespace lintrove

@@ -2,9 +2,9 @@
 //
 // A caption, a bold title line, a word-wrapped text and "&OK". Every user
 // sets all three texts and then shows it modally; the texts stay as last set
-// until the next use. The user cannot resize it; it is never narrower or
-// lower than its designed client area, and grows downwards only when a text
-// would not fit, so no message is ever cut off.
+// until the next use. The user cannot resize it: it is as wide as designed
+// (297 pixels) and its height follows the text, so no message is ever cut
+// off by the desktop's font.
 #pragma once
 
 #include <QDialog>
@@ -16,7 +16,7 @@ namespace lintrove {
 
 class TInfoDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TInfoDlg(QWidget* parent = nullptr);
 
     void SetTexts(const QString& caption, const QString& title, const QString& text);

@@ -1,0 +1,70 @@
+// DialogTestSupport.h - what the dialog tests share: captured messages and
+// search parameters as a new window starts with them.
+#pragma once
+
+#include "DateTime.h"
+#include "DialogHooks.h"
+#include "SearchData.h"
+
+#include <QAbstractButton>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+namespace lintrove::testing {
+
+// One message a dialog showed.
+struct TShownMessage {
+    QString Caption;
+    QString Title;
+    QString Text;
+};
+
+// Collects every message instead of showing a modal dialog.
+class TMessageLog {
+  public:
+    TMessageFunction Function() {
+        return [this](const QString& caption, const QString& title, const QString& text) {
+            Messages.push_back({caption, title, text});
+        };
+    }
+    QString LastText() const { return Messages.empty() ? QString() : Messages.back().Text; }
+    std::vector<TShownMessage> Messages;
+};
+
+// The values a window starts with when default.par holds nothing, plus one
+// file specification and one folder.
+inline TSearchData StartingSearchData() {
+    TSearchData data;
+    data.SearchString = "Not specified";
+    data.CountFilesFirst = true;
+    data.RecurseSubdirectories = true;
+    data.FieldNumber = 1;
+    data.FieldStart = 1;
+    data.FieldWidth = 100;
+    data.SeparatorChar = ",";
+    data.MinDate = data.MaxDate = EncodeDate(2024, 3, 5);
+    data.GreaterThanDays = data.LessThanDays = 7;
+    data.MinSize = data.LessThanSize = 1000;
+    data.MaxSize = data.GreaterThanSize = 100000;
+    data.FileSpecs = {"*.txt"};
+    data.Folders = {"/tmp"};
+    return data;
+}
+
+// Clicks a check box, radio or button where its indicator (or its left
+// edge) is: the middle of a wide check box may lie beyond its caption.
+inline void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+// Replaces the text of an editable field the way a user does: select all,
+// then type.
+template <class Edit> void TypeInto(Edit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace lintrove::testing
