@@ -3,6 +3,7 @@
 // files that are damaged, huge, read-only or shared by two windows.
 #include "Profile.h"
 #include "SearchData.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +22,10 @@
 namespace lintrove {
 namespace {
 
+using testing::FolderEntries;
+using testing::ReadBytes;
+using testing::RunWithFileSizeLimit;
 using testing::TestFolder;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Each test has its own config folder and fixed date formats.
 class ParameterFile : public ::testing::Test {
@@ -586,12 +570,7 @@ TEST_F(ParameterFile, DiskFullWhileSavingKeepsThePreviousFile) {
     const std::string path = Folder / "full.par";
     Save(Sample(), path);
     const std::string before = ReadBytes(path);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int saved = RunWithFileSizeLimit(4096, [&] {
         TSearchData d;
         for (int i = 0; i < 100; ++i)
             d.Folders.push_back("/folder/" + std::string(200, 'x'));
@@ -599,12 +578,9 @@ TEST_F(ParameterFile, DiskFullWhileSavingKeepsThePreviousFile) {
         profile.FileName = path;
         profile.BeginUpdate();
         d.SaveToProfile(profile);
-        ::_exit(profile.EndUpdate() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+        return profile.EndUpdate() ? 1 : 0;
+    });
+    EXPECT_EQ(saved, 0) << "the save failed";
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(FolderEntries(Folder.Path), std::vector<std::string>{"full.par"});
 }

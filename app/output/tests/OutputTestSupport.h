@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HTMLWin.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +65,6 @@ class TRecordingHost : public TViewHost {
     std::string Folder = "/opt/lintrove";
 };
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The lines of a document; every line of it must end with CR LF.
 inline std::vector<std::string> ReadDocumentLines(const std::string& path) {

@@ -2,6 +2,7 @@
 // names and values, and the files it meets that are not what they should be.
 #include "IniFile.h"
 #include "AtomicFile.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,31 +20,14 @@
 namespace lintrove {
 namespace {
 
+using testing::FolderEntries;
+using testing::ReadBytes;
+using testing::RunWithFileSizeLimit;
 using testing::TestFolder;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct ReadCase {
@@ -426,19 +410,10 @@ TEST(IniFileFaults, DiskFullWhileSavingKeepsThePreviousFile) {
     TestFolder folder;
     const std::string before = "[S]\r\nK=old\r\n";
     const std::string path = folder.Write("full.par", before);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = WritePrivateProfileString("S", "K", std::string(100000, 'x'), path);
-        ::_exit(written ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reports its failure";
+    const int written = RunWithFileSizeLimit(4096, [&] {
+        return WritePrivateProfileString("S", "K", std::string(100000, 'x'), path) ? 1 : 0;
+    });
+    EXPECT_EQ(written, 0) << "the write reports its failure";
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(FolderEntries(folder.Path), std::vector<std::string>{"full.par"})
         << "the partial temporary file is removed";

@@ -1,6 +1,7 @@
 // RegistryTest.cpp - the settings store: keys and typed values, the REGEDIT4
 // file it keeps, damaged files, and writers in two processes at once.
 #include "Registry.h"
+#include "TestFiles.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +20,10 @@
 namespace lintrove {
 namespace {
 
+using testing::FolderEntries;
+using testing::ReadBytes;
+using testing::RunWithFileSizeLimit;
 using testing::TestFolder;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 const std::string General = SettingsKeyPath("General");
 
@@ -369,21 +353,13 @@ TEST(Registry, DiskFullWhileSavingKeepsThePreviousFile) {
         reg.WriteString("Editor Command", "xdg-open $f");
     }
     const std::string before = ReadBytes(path);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int flushed = RunWithFileSizeLimit(4096, [&] {
         TRegistry reg(path);
         reg.OpenKey(General, true);
         reg.WriteString("Editor Command", std::string(100000, 'x'));
-        ::_exit(reg.Flush() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the flush reports its failure";
+        return reg.Flush() ? 1 : 0;
+    });
+    EXPECT_EQ(flushed, 0) << "the flush reports its failure";
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(FolderEntries(folder.Path), std::vector<std::string>{"registry.reg"})
         << "the partial temporary file is removed";
