@@ -2,6 +2,7 @@
 #include "Paths.h"
 
 #include <climits>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -63,6 +64,15 @@ std::string ExecutableFolder() {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (n <= 0) return CurrentDirectory();
     return DirName(std::string(buffer.data(), static_cast<std::size_t>(n)));
+}
+
+std::string ProgramFilesFolder() {
+    const std::string exe = ExecutableFolder();
+    struct stat st {};
+    if (::stat(JoinPath(exe, "style.css").c_str(), &st) == 0) return exe;
+    const std::string installed = JoinPath(DirName(exe), "share/lintrove");
+    if (::stat(JoinPath(installed, "style.css").c_str(), &st) == 0) return installed;
+    return exe;
 }
 
 } // namespace lintrove

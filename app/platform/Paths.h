@@ -25,6 +25,12 @@ std::string AbsoluteFolder(const std::string& folder);
 // The folder of the running executable (from /proc/self/exe), no trailing "/".
 std::string ExecutableFolder();
 
+// The folder that holds the program's own read-only files (style.css,
+// help/): the executable's folder in the build tree, or
+// <prefix>/share/lintrove beside an installed <prefix>/bin. The executable's
+// folder when neither holds them.
+std::string ProgramFilesFolder();
+
 // The current working directory, or empty.
 std::string CurrentDirectory();
 
