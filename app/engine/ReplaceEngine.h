@@ -1,0 +1,172 @@
+// ReplaceEngine.h - TReplaceEngine, replacing the recorded matches of the
+// listed files, and the host interface a replace run talks to.
+//
+// A replace never searches again: it changes exactly the TMatch records the
+// search made for a file, at the positions recorded (a shift keeps later
+// matches of a line in place after earlier replacements on it changed its
+// length). Everything else of the file reaches the side copy byte for byte:
+// each line keeps its own line end (CR LF, LF or none), lone CRs, text after
+// a NUL inside a line, lines the search read in pieces and everything from a
+// Ctrl-Z on. Lines are numbered exactly as the search's reader numbered them.
+//
+// Safety: the original is touched only after the side copy is complete and
+// flushed to the disk, and only if it is still the file that was read. It is
+// then replaced in one step by renaming the copy over it (keeping its
+// permission bits and owner), or - when it has several hard links, or its
+// folder takes no new file - by writing the complete copy over it in place,
+// with a safety copy that undoes a failed write. A symbolic link is followed
+// to its target. Every write is checked; when a copy or the backup cannot be
+// made the original stays as it was and the file's report says why. Copies
+// that are not kept get unique temporary names, so no file of the user is
+// overwritten or deleted by them.
+//
+// The run reports into the results document through the host and asks the
+// confirmation question through it, so it runs headless with scripted
+// answers. It processes no window messages of its own: the only events
+// during a run are those of the modal confirmation.
+#pragma once
+
+#include "FileData.h"
+#include "FileList.h"
+#include "ProgramData.h"
+#include "ReplaceData.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace lintrove {
+
+// The answers of the confirmation question.
+enum class TConfirmAnswer {
+    Yes,        // make this change
+    No,         // skip this change
+    CancelFile, // discard the changes of this file
+    CancelAll,  // discard the changes of this file and end the run
+};
+
+// What a replace run asks of the window it runs in (the console twin and the
+// tests implement it as well). All calls come from the thread of the run.
+class TReplaceHost {
+public:
+    virtual ~TReplaceHost() = default;
+
+    // The results document (the window forwards these to THTMLWin): a new
+    // document, one file's header, one report line (the document escapes
+    // it), the file's footer with a message (empty here), the document
+    // closed and shown.
+    virtual void BeginDocument() = 0;
+    virtual void WriteFileHeader(const TFileData& file) = 0;
+    virtual void WriteMessageLine(const std::string& text) = 0;
+    virtual void WriteFileFooter(const std::string& message) = 0;
+    virtual void EndDocument() = 0;
+
+    // The bottom status line (repainted at once) and a panel of the details
+    // bar (0 the search description, 1 what the view shows).
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void SetDetailsText(int panel, const std::string& text) = 0;
+    // ViewContent of the window (0: nothing the view can render again).
+    virtual void SetViewContent(int viewContent) = 0;
+    virtual void UpdateCommandStates() = 0;
+
+    // The confirmation of one replacement, asked modally: the file, the line
+    // number, the line as it is now (replacements accepted on it so far
+    // included) and the line with this replacement.
+    virtual TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
+                                          const std::string& line,
+                                          const std::string& candidate) = 0;
+};
+
+// Texts of the run and of the report.
+inline constexpr const char* ReplaceResultsText = "Replace results";
+inline constexpr const char* ReplaceInProgressText = "Replace in progress. Please wait...";
+inline constexpr const char* ReplacingInText = "Replacing in ";
+inline constexpr const char* ReplaceCompleteText = "Replace complete.";
+inline constexpr const char* RefusedBinaryText = "Replace not performed - file is binary.";
+inline constexpr const char* RefusedZipText = "Replace not performed - file is in a ZIP archive.";
+inline constexpr const char* RefusedChangedText =
+    "Replace not performed - file has been changed or deleted since it was searched.";
+inline constexpr const char* RefusedReadOnlyText = "Replace not performed - file is read-only.";
+inline constexpr const char* ChangesMadeText = " changes made";
+inline constexpr const char* ChangedOriginalText = "Changes have been made to the original file";
+inline constexpr const char* BackupCreatedText = "A backup was created first: ";
+inline constexpr const char* SavedInText = "Changes have been saved in ";
+inline constexpr const char* CancelledRestoredText =
+    "Replace cancelled by user - original file restored";
+inline constexpr const char* CancelledText = "Replace cancelled by user";
+
+class TReplaceEngine {
+public:
+    // The engine reads the options when a file is replaced, so the dialogs
+    // may change them between runs.
+    TReplaceEngine(const TReplaceData& replaceData, const TProgramData& programData,
+                   TReplaceHost& host);
+    TReplaceEngine(const TReplaceEngine&) = delete;
+    TReplaceEngine& operator=(const TReplaceEngine&) = delete;
+
+    // The run of the Replace command once its dialog ended with OK: the
+    // status texts, a new document, ReplaceInFile for the selected record
+    // (Mode 1; nothing when there is none) or for every record of list in
+    // order until one returns true, the document closed, the view marked
+    // as not renderable again, the command states updated. A call while a
+    // run is in progress does nothing.
+    void Run(const TFileList& list, const TFileData* selected);
+    bool Running() const { return IsRunning; }
+
+    // Replaces the matches of one file and writes its report section. True
+    // when the user chose Cancel All, which ends the run.
+    bool ReplaceInFile(const TFileData& file);
+
+    // The names of a file's backup and side copy: FullPath (or StemPath with
+    // short file names) + ".bak" / ".new".
+    static std::string BackupName(const TFileData& file, bool shortFilenames);
+    static std::string NewName(const TFileData& file, bool shortFilenames);
+
+    // Called once the side copy of a file is complete and flushed, before
+    // the backup is made and the original is touched (tests inject faults
+    // here).
+    std::function<void()> BeforeCommit;
+
+private:
+    const TReplaceData& Options;
+    const TProgramData& Program;
+    TReplaceHost& Host;
+    bool IsRunning = false;
+};
+
+// One line of a text file as the search numbered it, with its bytes.
+struct TRawLine {
+    std::string Raw;        // the bytes of the line as in the file, its line end included
+    std::size_t TextLength; // the line as the search saw it: Raw up to the first NUL or line end
+    bool IsLine;            // counts as a line (false: bytes after the last line)
+};
+
+// Splits a text file into the lines the search's text reader gives (pieces
+// of at most 4095 characters, CR LF or LF ending a line, a Ctrl-Z ending the
+// lines), keeping every byte: the concatenation of every Raw is the file.
+// The bytes from a Ctrl-Z on come as one last entry that is not a line.
+class TRawLineReader {
+public:
+    // The search's reader delivers at most this many characters per line.
+    static constexpr std::size_t PieceChars = 4095;
+
+    explicit TRawLineReader(int fd) : Fd(fd) {}
+    // The next entry; false at the end of the file or on a read error.
+    bool Next(TRawLine& line);
+    // A read failed (errno is in ReadErrno).
+    bool Failed() const { return ReadFailed; }
+    int ReadErrno = 0;
+
+private:
+    // The byte at the read position (-1 at the end), refilling as needed.
+    int Peek(std::size_t ahead = 0);
+
+    int Fd;
+    std::string Block; // bytes read and not yet handed out start at BlockPos
+    std::size_t BlockPos = 0;
+    bool AtEnd = false;      // the file has no more bytes to read
+    bool LinesEnded = false; // a Ctrl-Z or the end has been met: no more lines
+    bool ReadFailed = false;
+};
+
+} // namespace lintrove

@@ -1,0 +1,219 @@
+// ReplaceWizardDlg.cpp - pages, navigation and Finish of the replace assistant.
+#include "ReplaceWizardDlg.h"
+
+#include "DialogHooks.h"
+#include "DialogWidgets.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lintrove {
+namespace {
+
+constexpr int LastPage = 2;
+
+// A fixed illustration: a page whose lines are being rewritten.
+QPixmap AssistantPicture() {
+    QPixmap picture(100, 200);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 200);
+    sky.setColorAt(0, QColor(0x1f, 0x4e, 0x8c));
+    sky.setColorAt(1, QColor(0x7f, 0xb2, 0xe5));
+    painter.fillRect(picture.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(18, 40, 60, 80);
+    painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 2));
+    for (int y = 52; y < 114; y += 9)
+        painter.drawLine(24, y, 72, y);
+    painter.setPen(QPen(QColor(0xd0, 0x30, 0x30), 3));
+    painter.drawLine(24, 70, 56, 70);
+    painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(60, 100, 86, 134);
+    return picture;
+}
+
+QVBoxLayout* Group(QVBoxLayout* column, const QString& title, QWidget* page) {
+    column->addWidget(BoldLabel(title, page));
+    auto* group = new QVBoxLayout;
+    group->setContentsMargins(12, 0, 0, 0);
+    column->addLayout(group);
+    return group;
+}
+
+} // namespace
+
+TReplaceWizardDlg::TReplaceWizardDlg(TReplaceData& replaceData, const TSearchData& searchData,
+                                     const TProgramData& programData, QWidget* parent)
+    : QDialog(parent), Data(replaceData), Search(searchData), Program(programData) {
+    setObjectName("ReplaceWizardDlg");
+    setWindowTitle(tr("Replace Assistant"));
+    setModal(true);
+
+    Bitmap = Named(new QLabel(this), "Bitmap");
+    Bitmap->setPixmap(AssistantPicture());
+    Bitmap->setFixedSize(100, 200);
+    Notebook = Named(new QStackedWidget(this), "Notebook");
+    Notebook->setMinimumSize(353, 257);
+    Notebook->addWidget(MakeStringPage());
+    Notebook->addWidget(MakeOptionsPage());
+    Notebook->addWidget(MakeEndPage());
+
+    Cancel = Named(new QPushButton(tr("&Cancel"), this), "Cancel");
+    Back = Named(new QPushButton(tr("< &Back"), this), "Back");
+    Next = Named(new QPushButton(tr("&Next >"), this), "Next");
+    Finish = Named(new QPushButton(tr("&Finish"), this), "Finish");
+    for (QPushButton* button : {Cancel, Back, Next, Finish})
+        button->setAutoDefault(false);
+    Next->setDefault(true);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectGuarded(Back, &QPushButton::clicked, this, &TReplaceWizardDlg::BackClick);
+    ConnectGuarded(Next, &QPushButton::clicked, this, &TReplaceWizardDlg::NextClick);
+    ConnectGuarded(Finish, &QPushButton::clicked, this, &TReplaceWizardDlg::FinishClick);
+
+    auto* pictureColumn = new QVBoxLayout;
+    pictureColumn->addWidget(Bitmap);
+    pictureColumn->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(pictureColumn);
+    top->addSpacing(20);
+    top->addWidget(Notebook, 1);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Cancel);
+    buttons->addSpacing(12);
+    buttons->addWidget(Back);
+    buttons->addWidget(Next);
+    buttons->addSpacing(12);
+    buttons->addWidget(Finish);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 10);
+    column->addLayout(top, 1);
+    column->addWidget(rule);
+    column->addLayout(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    ShowPage(0);
+}
+
+QWidget* TReplaceWizardDlg::MakeStringPage() {
+    auto* page = Named(new QWidget, "1String");
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(BoldLabel(tr("Lintrove Replace Assistant"), page));
+    column->addWidget(
+        MakeLabel(tr("The Replace Assistant will help you set up and start a replace."), page));
+    column->addSpacing(10);
+    column->addWidget(BoldLabel(tr("You have searched for the following string:"), page));
+    SearchString = MakeLabel(QString(), page, "SearchString");
+    column->addWidget(SearchString);
+    column->addSpacing(10);
+    column->addWidget(BoldLabel(tr("What do you want to replace it with?"), page));
+    ReplaceString = Named(new QLineEdit(page), "ReplaceString");
+    column->addWidget(ReplaceString);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* TReplaceWizardDlg::MakeOptionsPage() {
+    auto* page = Named(new QWidget, "2Options");
+    auto* column = new QVBoxLayout(page);
+    const auto pair = [page](QVBoxLayout* group, QRadioButton*& first, const QString& firstText,
+                             const char* firstName, QRadioButton*& second,
+                             const QString& secondText, const char* secondName) {
+        first = Named(new QRadioButton(firstText, page), firstName);
+        second = Named(new QRadioButton(secondText, page), secondName);
+        auto* buttons = new QButtonGroup(page); // each question is a group of its own
+        buttons->addButton(first);
+        buttons->addButton(second);
+        group->addWidget(first);
+        group->addWidget(second);
+    };
+    pair(Group(column, tr("What files do you want to replace in?"), page), ReplaceSelected,
+         tr("Replace in selected file only"), "ReplaceSelected", ReplaceAll,
+         tr("Replace in all files found in the last search"), "ReplaceAll");
+    column->addSpacing(8);
+    pair(Group(column, tr("Do you want to change the original file(s)?"), page), MakeCopy,
+         tr("Keep the original file(s) intact and save changes in new files(s)"), "MakeCopy",
+         ChangeOriginal, tr("Make changes to the original file(s)"), "ChangeOriginal");
+    column->addSpacing(8);
+    pair(Group(column, tr("Do you want to confirm each replacement?"), page), NoConfirmation,
+         tr("Replace all occurrences without asking"), "NoConfirmation", Confirmation,
+         tr("Ask for confirmation before each replacement"), "Confirmation");
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* TReplaceWizardDlg::MakeEndPage() {
+    auto* page = Named(new QWidget, "3End");
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(BoldLabel(tr("Congratulations!"), page));
+    column->addWidget(
+        MakeLabel(tr("You are now ready to replace. Press the Finish button to go!"), page));
+    column->addStretch(1);
+    return page;
+}
+
+void TReplaceWizardDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) Guarded(this, [this] { FormShow(); });
+}
+
+void TReplaceWizardDlg::FormShow() {
+    ShowPage(0);
+    ReplaceString->setFocus();
+    SearchString->setText(FromBytes(Search.SearchString));
+    ReplaceString->setText(FromBytes(Data.ReplaceString));
+    const bool selected = Program.SelectedItem != nullptr;
+    ReplaceSelected->setEnabled(selected);
+    const bool onlySelected = selected && Data.Mode == ReplaceModeSelectedFile;
+    (onlySelected ? ReplaceSelected : ReplaceAll)->setChecked(true);
+    (Data.Overwrite ? ChangeOriginal : MakeCopy)->setChecked(true);
+    (Data.Confirmation ? Confirmation : NoConfirmation)->setChecked(true);
+}
+
+void TReplaceWizardDlg::ShowPage(int n) {
+    n = std::clamp(n, 0, LastPage);
+    Notebook->setCurrentIndex(n);
+    Next->setEnabled(n < LastPage);
+    Back->setEnabled(n > 0);
+}
+
+int TReplaceWizardDlg::CurrentPage() const {
+    return Notebook->currentIndex();
+}
+
+void TReplaceWizardDlg::NextClick() {
+    ShowPage(CurrentPage() + 1);
+}
+
+void TReplaceWizardDlg::BackClick() {
+    ShowPage(CurrentPage() - 1);
+}
+
+void TReplaceWizardDlg::FinishClick() {
+    Data.ReplaceString = ToBytes(ReplaceString->text());
+    Data.Mode = ReplaceSelected->isChecked() ? ReplaceModeSelectedFile : ReplaceModeAllFiles;
+    Data.Overwrite = !MakeCopy->isChecked();
+    Data.Confirmation = Confirmation->isChecked();
+    Data.MakeBackup = true;
+    accept();
+}
+
+} // namespace lintrove

@@ -1,0 +1,73 @@
+// ReplaceWizardDlg.h - TReplaceWizardDlg, "Replace Assistant": the beginner's
+// three-page way to set up a replace run.
+//
+// Made once and shown modally (exec); Accepted means Finish copied the
+// choices into TReplaceData. Every showing starts on page 0 and loads the
+// choices from TReplaceData again, so Cancel leaves it as it was. "Replace
+// in selected file only" is offered exactly when a row of the results list
+// is selected. Finish works on every page and always sets MakeBackup, so a
+// change to the original through the assistant always keeps a backup.
+#pragma once
+
+#include "ProgramData.h"
+#include "ReplaceData.h"
+#include "SearchData.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace lintrove {
+
+class TReplaceWizardDlg : public QDialog {
+    Q_OBJECT
+public:
+    TReplaceWizardDlg(TReplaceData& replaceData, const TSearchData& searchData,
+                      const TProgramData& programData, QWidget* parent = nullptr);
+
+    // Page n (kept within 0..2), with the buttons' states for it.
+    void ShowPage(int n);
+    int CurrentPage() const;
+
+    QLabel* Bitmap = nullptr;
+    QStackedWidget* Notebook = nullptr;
+    QPushButton* Cancel = nullptr;
+    QPushButton* Back = nullptr;
+    QPushButton* Next = nullptr;
+    QPushButton* Finish = nullptr;
+
+    // Page 0.
+    QLabel* SearchString = nullptr;
+    QLineEdit* ReplaceString = nullptr;
+    // Page 1, three groups.
+    QRadioButton* ReplaceSelected = nullptr;
+    QRadioButton* ReplaceAll = nullptr;
+    QRadioButton* MakeCopy = nullptr;
+    QRadioButton* ChangeOriginal = nullptr;
+    QRadioButton* NoConfirmation = nullptr;
+    QRadioButton* Confirmation = nullptr;
+
+public slots:
+    void FormShow();
+    void NextClick();
+    void BackClick();
+    void FinishClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* MakeStringPage();
+    QWidget* MakeOptionsPage();
+    QWidget* MakeEndPage();
+
+    TReplaceData& Data;
+    const TSearchData& Search;
+    const TProgramData& Program;
+};
+
+} // namespace lintrove
