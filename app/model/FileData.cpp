@@ -31,6 +31,7 @@ TFileData::TFileData(const std::string& folder, const std::string& name, TShell*
     const FileProbeResult probe = ProbeFile(FullPath, ClassifyBytes);
     if (!probe.Opened) return;
     DateTime = probe.DateTime;
+    ModifiedNs = probe.ModifiedNs;
     Size = probe.Size;
     EndsWithLineFeed = probe.EndsWithLineFeed;
     FileClass = Classify(probe.Head);
@@ -40,7 +41,7 @@ TFileData::TFileData(const TFileData& source)
     : Folder(source.Folder), FileName(source.FileName), Extension(source.Extension),
       StemPath(source.StemPath), TypeName(source.TypeName), FullPath(source.FullPath),
       Icon(source.Icon), Size(source.Size), DateTime(source.DateTime),
-      FileClass(source.FileClass), EndsWithLineFeed(source.EndsWithLineFeed),
+      ModifiedNs(source.ModifiedNs), FileClass(source.FileClass), EndsWithLineFeed(source.EndsWithLineFeed),
       InZip(source.InZip), ZipName(source.ZipName) {}
 
 void TFileData::SetShellInfo(TShell& shell) {
@@ -54,8 +55,9 @@ void TFileData::SetShellInfo(TShell& shell) {
 
 bool TFileData::HasChanged() const {
     TDateTime now = 0;
-    if (!FileDateTime(FullPath, now)) return true;
-    return now != DateTime;
+    int64_t modifiedNs = 0, size = 0;
+    if (!FileStamp(FullPath, now, modifiedNs, size)) return true;
+    return now != DateTime || modifiedNs != ModifiedNs || size != Size;
 }
 
 uint8_t TFileData::Classify(std::string_view head) {

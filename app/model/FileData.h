@@ -37,6 +37,9 @@ public:
     std::shared_ptr<TShellIcon> Icon;
     int64_t Size = 0;
     TDateTime DateTime = 0;
+    // The exact last-write time, finer than DateTime's two seconds, so a
+    // file written again within the same two seconds still counts as changed.
+    int64_t ModifiedNs = 0;
     uint8_t FileClass = FileClassUnknown;
     TMatchList Matches;
     bool EndsWithLineFeed = false;
@@ -53,7 +56,8 @@ public:
     void SetShellInfo(TShell& shell);
 
     // True when the file cannot be opened for reading any more, or its date
-    // (taken as at construction) differs from DateTime.
+    // (taken as at construction) differs from DateTime, or it was written or
+    // resized since the record was made.
     bool HasChanged() const;
 
     // The class of a file whose first bytes are head.

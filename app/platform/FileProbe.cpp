@@ -31,6 +31,7 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     if (fd < 0) return result;
     result.Opened = true;
     result.DateTime = FileTimeToDateTime(st.st_mtime);
+    result.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     result.Size = static_cast<int64_t>(st.st_size);
     result.Head.resize(headSize);
     std::size_t got = 0;
@@ -50,13 +51,20 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     return result;
 }
 
-bool FileDateTime(const std::string& path, TDateTime& value) {
+bool FileStamp(const std::string& path, TDateTime& value, int64_t& modifiedNs, int64_t& size) {
     struct stat st {};
     const int fd = OpenRegular(path, st);
     if (fd < 0) return false;
     ::close(fd);
     value = FileTimeToDateTime(st.st_mtime);
+    modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    size = static_cast<int64_t>(st.st_size);
     return true;
+}
+
+bool FileDateTime(const std::string& path, TDateTime& value) {
+    int64_t ns = 0, size = 0;
+    return FileStamp(path, value, ns, size);
 }
 
 } // namespace lintrove

@@ -16,6 +16,7 @@ struct FileProbeResult {
     bool Opened = false;         // false: nothing below was read
     int64_t Size = 0;            // length in bytes
     TDateTime DateTime = 0;      // last write, as FileTimeToDateTime gives it
+    int64_t ModifiedNs = 0;      // last write exactly: nanoseconds since 1970
     std::string Head;            // the first bytes, at most the size asked for
     bool EndsWithLineFeed = false; // the last byte is 10
 };
@@ -26,5 +27,9 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize);
 // Only the modification date of path as FileTimeToDateTime gives it; false
 // when the file cannot be opened for reading.
 bool FileDateTime(const std::string& path, TDateTime& value);
+
+// The modification date, its exact time and the size of path; false when
+// the file cannot be opened for reading.
+bool FileStamp(const std::string& path, TDateTime& value, int64_t& modifiedNs, int64_t& size);
 
 } // namespace lintrove

@@ -113,9 +113,15 @@ TEST(FileData, DateAndHasChanged) {
     const TFileData f(dir.Path, "a.txt");
     EXPECT_EQ(f.DateTime, FileTimeToDateTime(1600000000));
     EXPECT_FALSE(f.HasChanged());
-    times.modtime = 1600000001; // same DOS date-time: not a change
+    times.modtime = 1600000001; // same DOS date-time, but written again
+    utime(path.c_str(), &times);
+    EXPECT_TRUE(f.HasChanged()) << "a write within the same two seconds is still a change";
+    times.modtime = 1600000000;
     utime(path.c_str(), &times);
     EXPECT_FALSE(f.HasChanged());
+    dir.Write("a.txt", "xy\n");
+    utime(path.c_str(), &times);
+    EXPECT_TRUE(f.HasChanged()) << "same time, other size";
     times.modtime = 1600000100;
     utime(path.c_str(), &times);
     EXPECT_TRUE(f.HasChanged());
