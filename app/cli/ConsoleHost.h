@@ -1,0 +1,86 @@
+// ConsoleHost.h - TConsoleHost, the search host of the console twin.
+//
+// Rows go to the output as the search lists them; log lines and messages
+// go to standard error; the details-bar texts and the last status line are
+// kept for the summary. The window's state calls (cursor, command states,
+// view, tray) have nothing to act on here. The progress line is drawn only
+// when standard error is a terminal, at most every 100 ms, and erased when
+// the run ends, so a terminal never keeps a half line and a redirected
+// standard error gets none of it.
+#pragma once
+
+#include "ConsoleOutput.h"
+#include "SearchHost.h"
+#include "SearchStats.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace lintrove {
+
+class TConsoleHost : public TSearchHost {
+public:
+    // errors is usually stderr; progress: draw the progress line on it.
+    TConsoleHost(TConsoleOutput& output, std::FILE* errors, bool progress);
+
+    // The counters the progress line shows.
+    void AttachStats(const TSearchStats* stats) { Stats = stats; }
+
+    // A message was shown (a folder that could not be searched ...).
+    bool ErrorShown() const { return Errors > 0; }
+    const std::string& DetailsText(int panel) const { return Details[panel == 0 ? 0 : 1]; }
+    const std::string& StatusText() const { return Status; }
+
+    void SetRunState(int runState) override;
+    void SetBusyCursor(bool) override {}
+    void SetViewMode(int) override {}
+    void SetViewContent(int) override {}
+    void UpdateCommandStates() override {}
+    void UpdateViewButtons() override {}
+    void ClearSelection() override {}
+
+    void ClearResults() override {}
+    void AddFileRow(TFileData* record) override;
+    void SetListPopupEnabled(bool) override {}
+
+    void ClearView() override {}
+    void BeginDocument() override {}
+    void WriteMessageLine(const std::string& text) override;
+    void EndDocument() override {}
+
+    void SetStatusText(const std::string& text) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int) override {}
+    void SetDetailsText(int panel, const std::string& text) override;
+
+    void ShowInfo(const std::string& caption, const std::string& title,
+                  const std::string& text) override;
+
+    // Stop comes from a signal straight into the engine's flag; there are
+    // no events to handle.
+    void PumpMessage() override {}
+
+    bool WindowHidden() override { return false; }
+    bool ShowAllMatchesAfterSearch() override { return false; }
+    void ShowTrayNotice(const std::string&) override {}
+    void ShowAllMatches() override {}
+
+private:
+    void DrawProgress();
+    void EraseProgress();
+
+    TConsoleOutput& Output;
+    std::FILE* ErrorOut;
+    bool Progress;
+    const TSearchStats* Stats = nullptr;
+    int Errors = 0;
+    int Counted = 0; // files the counting pass found, 0 when it did not run
+    bool Running = false;
+    bool ProgressShown = false;
+    std::chrono::steady_clock::time_point NextDraw{};
+    std::string Details[2];
+    std::string Status;
+};
+
+} // namespace lintrove

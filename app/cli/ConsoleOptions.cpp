@@ -1,0 +1,174 @@
+// ConsoleOptions.cpp - the long options and the help text.
+#include "ConsoleOptions.h"
+
+#include <charconv>
+#include <utility>
+
+namespace lintrove {
+namespace {
+
+// The largest --context accepted; more lines than that around every match
+// is the whole file, which the view and --lines would write anyway.
+constexpr int MaxContext = 1'000'000;
+
+struct TModeName {
+    const char* Name;
+    TOutputMode Mode;
+};
+
+constexpr TModeName ModeNames[] = {
+    {"--list", TOutputMode::List},   {"--files", TOutputMode::Files},
+    {"--count", TOutputMode::Count}, {"--lines", TOutputMode::Lines},
+    {"--csv", TOutputMode::Csv},     {"--html", TOutputMode::Html},
+};
+
+bool ParseCount(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= 0 &&
+           value <= MaxContext;
+}
+
+} // namespace
+
+const char* OutputModeName(TOutputMode mode) {
+    for (const TModeName& entry : ModeNames)
+        if (entry.Mode == mode) return entry.Name;
+    return "--list";
+}
+
+bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string& error) {
+    bool modeGiven = false;
+    const auto setMode = [&](TOutputMode mode, const std::string& option) {
+        if (modeGiven && mode != Mode) {
+            error = std::string("Only one output mode may be given: ") + OutputModeName(Mode) +
+                    " and " + option;
+            return false;
+        }
+        modeGiven = true;
+        Mode = mode;
+        return true;
+    };
+
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const std::string& p = params[i];
+        if (p.size() < 2 || p[0] != '-' || p[1] != '-') {
+            Rest.push_back(p);
+            continue;
+        }
+        if (p == "--") {
+            Rest.insert(Rest.end(), params.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        params.end());
+            break;
+        }
+        // "--name=value" or "--name value" for the two options with a value.
+        const std::size_t eq = p.find('=');
+        const std::string name = p.substr(0, eq);
+        const bool hasInline = eq != std::string::npos;
+        const auto value = [&](std::string& out) {
+            if (hasInline) {
+                out = p.substr(eq + 1);
+            } else if (i + 1 < params.size()) {
+                out = params[++i];
+            } else {
+                error = "Option " + name + " needs a value";
+                return false;
+            }
+            return true;
+        };
+
+        if (name == "--html") {
+            if (!setMode(TOutputMode::Html, name) || !value(HtmlFile)) return false;
+            if (HtmlFile.empty()) {
+                error = "Option --html needs a file name";
+                return false;
+            }
+            continue;
+        }
+        if (name == "--context") {
+            std::string text;
+            if (!value(text)) return false;
+            if (!ParseCount(text, Context)) {
+                error = "Option --context needs a number of lines from 0 to " +
+                        std::to_string(MaxContext) + ", not \"" + text + "\"";
+                return false;
+            }
+            continue;
+        }
+        if (hasInline) {
+            error = "Option " + name + " takes no value";
+            return false;
+        }
+        bool known = false;
+        for (const TModeName& entry : ModeNames) {
+            if (name == entry.Name) {
+                if (!setMode(entry.Mode, name)) return false;
+                known = true;
+            }
+        }
+        if (known) continue;
+        if (name == "--zip") {
+            Zip = true;
+        } else if (name == "--log") {
+            Log = true;
+        } else if (name == "--summary") {
+            Summary = true;
+        } else if (name == "--help") {
+            Help = true;
+        } else if (name == "--version") {
+            Version = true;
+        } else {
+            error = "Unknown option " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UsageText() {
+    return R"(Usage: lintrove [OPTION]... SEARCH-STRING FILE-SPECS [FOLDER]
+       lintrove [OPTION]... -FPARAMETER-FILE
+
+Searches the files that match FILE-SPECS in FOLDER (the current folder when
+none is given) and its subfolders for SEARCH-STRING, with the engine of the
+Lintrove window. FILE-SPECS is one parameter holding one or more wildcard
+patterns separated by blanks; quote it so that the shell does not expand it:
+  lintrove -m "static inline" "*.c *.h" /usr/src/linux
+
+Search options (the window's command line; a trailing "-" switches one off,
+as in -r-). They come before SEARCH-STRING:
+  -c         count the files first (off unless given)
+  -m         match case
+  -r         search subfolders (on by default)
+  -w         whole words only
+  -x         stop after the first matching line of each file
+  -v         invert: report the lines that do not match
+  -s         "sounds like" (soundex) search
+  -q         quick search: plain text, case ignored, no regular expressions
+  -FFILE     load the search parameters from a .par file and search
+
+Output (one of them; the default is --list):
+  --list     one row per file with matches, tab-separated: Name, T, Type,
+             Folder, Matches, Size, Date/Time
+  --files    the full path of each file with matches
+  --count    PATH:MATCHES for each file with matches
+  --lines    PATH:LINE:TEXT for every line with a match
+  --csv      the matching-file list as the window's CSV export
+  --html FILE  the all-matches results document, written to FILE
+  --context N  lines of context around each match for --lines and --html
+
+Other options:
+  --zip      search inside ZIP archives; a member is shown as ARCHIVE/MEMBER
+  --log      list skipped files and the reasons on standard error
+  --summary  the search's summary and status line on standard error
+  --help     show this text and exit
+  --version  show the version and exit
+  --         end of the long options
+
+Exit status: 0 when a match was found, 1 when none was, 2 when the search
+could not run as asked (a bad option or pattern, a folder that could not be
+searched).
+)";
+}
+
+} // namespace lintrove

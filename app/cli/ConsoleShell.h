@@ -1,0 +1,25 @@
+// ConsoleShell.h - TConsoleShell, file type descriptions for the console
+// twin from the shared MIME database. There are no icons on a terminal.
+#pragma once
+
+#include "Shell.h"
+
+#include <memory>
+
+namespace lintrove {
+
+class TConsoleShell : public TShell {
+public:
+    TConsoleShell();
+    ~TConsoleShell() override;
+
+    // The description of the file's MIME type, as the desktop names it.
+    std::string TypeName(const std::string& fullPath) override;
+    std::shared_ptr<TShellIcon> Icon(const std::string&) override { return nullptr; }
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> D;
+};
+
+} // namespace lintrove

@@ -1,0 +1,373 @@
+// ConsoleTest.cpp - runs the built console twin on small trees made by the
+// test and checks its standard output, standard error and exit status.
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using lintrove::testing::TestFolder;
+
+struct TResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs lintrove with args in folder cwd; extraEnv entries are "NAME=value".
+TResult RunCli(const std::vector<std::string>& args, const std::string& cwd,
+               const std::vector<std::string>& extraEnv = {}) {
+    const std::string outPath = cwd + "/.stdout";
+    const std::string errPath = cwd + "/.stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        // The program's settings live in the test's folder, never the user's.
+        setenv("LINTROVE_HOME", cwd.c_str(), 1);
+        for (const std::string& entry : extraEnv)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(LINTROVE_CLI));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(LINTROVE_CLI, argv.data());
+        _exit(127);
+    }
+    TResult result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.Status = WEXITSTATUS(status);
+    result.Out = ReadAll(outPath);
+    result.Err = ReadAll(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return result;
+}
+
+// The lines of text, sorted: the folder walk follows the file system's
+// listing order, which the tests do not fix.
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> Lines(std::initializer_list<std::string> lines) {
+    std::vector<std::string> sorted(lines);
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mkdir((Tree / "sub").c_str(), 0700);
+        Tree.Write("a.txt", "hello world\nfoo\nHello again hello\n");
+        Tree.Write("b.txt", "nothing\n");
+        Tree.Write("sub/c.txt", "x hello\n");
+        Tree.Write("d.log", "hello\n");
+    }
+
+    TResult Run(std::vector<std::string> args) { return RunCli(args, Tree.Path); }
+    std::string P(const std::string& name) const { return Tree / name; }
+
+    TestFolder Tree;
+};
+
+// Each search option of the window's command line, through --count.
+TEST_F(ConsoleTest, SearchOptionsGiveTheWindowsResults) {
+    struct Case {
+        std::vector<std::string> Args;
+        int Status;
+        std::vector<std::string> Out;
+    };
+    const Case cases[] = {
+        {{"--count", "hello", "*.txt"}, 0, Lines({P("a.txt") + ":3", P("sub/c.txt") + ":1"})},
+        {{"--count", "-m", "hello", "*.txt"}, 0, Lines({P("a.txt") + ":2", P("sub/c.txt") + ":1"})},
+        {{"--count", "-r-", "hello", "*.txt"}, 0, Lines({P("a.txt") + ":3"})},
+        {{"--count", "-r-", "-v", "hello", "*.txt"},
+         0,
+         Lines({P("a.txt") + ":1", P("b.txt") + ":1"})},
+        {{"--count", "-q", "-r-", "L", "*.txt"}, 0, Lines({P("a.txt") + ":7"})},
+        {{"--count", "-x", "-r-", "hello", "*.txt"}, 0, Lines({P("a.txt") + ":1"})},
+        {{"--count", "-w", "hell", "*.txt"}, 1, {}},
+        {{"--count", "-s", "-r-", "helo", "*.txt"}, 0, Lines({P("a.txt") + ":3"})},
+        {{"--count", "hello", "*.txt *.log"},
+         0,
+         Lines({P("a.txt") + ":3", P("sub/c.txt") + ":1", P("d.log") + ":1"})},
+        {{"--count", "-r-", "hello", "*.txt", "sub"}, 0, Lines({P("sub/c.txt") + ":1"})},
+        {{"--files", "-m", "Hello", "*.txt"}, 0, Lines({P("a.txt")})},
+        {{"--count", "zzz", "*.txt"}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        const TResult result = Run(c.Args);
+        SCOPED_TRACE(c.Args[1] + " " + c.Args[2] + " " + result.Err);
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_EQ(SortedLines(result.Out), c.Out);
+    }
+}
+
+TEST_F(ConsoleTest, LinesShowEveryLineWithARecordAndItsContext) {
+    TResult result = Run({"--lines", "-r-", "hello", "*.txt"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out, P("a.txt") + ":1:hello world\n" + P("a.txt") + ":3:Hello again hello\n");
+
+    Tree.Write("e.txt", "1\n2\nfoo\n4\n5\n6\n7\nfoo\n9\n");
+    result = Run({"--lines", "--context", "1", "-r-", "foo", "e.txt"});
+    const std::string e = P("e.txt");
+    EXPECT_EQ(result.Out, e + "-2-2\n" + e + ":3:foo\n" + e + "-4-4\n--\n" + e + "-7-7\n" + e +
+                              ":8:foo\n" + e + "-9-9\n");
+
+    // Inverted: the lines without a match, as read.
+    result = Run({"--lines", "-r-", "-v", "w", "a.txt"});
+    EXPECT_EQ(result.Out, P("a.txt") + ":2:foo\n" + P("a.txt") + ":3:Hello again hello\n");
+}
+
+TEST_F(ConsoleTest, ListRowsHoldTheResultsListsColumns) {
+    const TResult result = Run({"-r-", "foo", "*.txt"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    std::vector<std::string> fields;
+    std::istringstream row(result.Out.substr(0, result.Out.find('\n')));
+    for (std::string field; std::getline(row, field, '\t');)
+        fields.push_back(field);
+    ASSERT_EQ(fields.size(), 7u) << result.Out;
+    EXPECT_EQ(fields[0], "a.txt");
+    EXPECT_EQ(fields[1], "T");
+    EXPECT_EQ(fields[3], Tree.Path);
+    EXPECT_EQ(fields[4], "1");
+    EXPECT_EQ(fields[5], "34");
+    EXPECT_FALSE(fields[6].empty());
+}
+
+TEST_F(ConsoleTest, CsvIsTheExportWithCrLf) {
+    TResult result = Run({"--csv", "-r-", "foo", "*.txt"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const std::string header = "Filename,T/B,File type,Folder,Matches,Size,Date\r\n";
+    ASSERT_EQ(result.Out.compare(0, header.size(), header), 0) << result.Out;
+    const std::string row = result.Out.substr(header.size());
+    EXPECT_EQ(row.rfind("\"a.txt\",\"T\",\"", 0), 0u) << row;
+    EXPECT_NE(row.find("\",\"" + Tree.Path + "\",1,34,\""), std::string::npos) << row;
+    EXPECT_EQ(row.substr(row.size() - 3), "\"\r\n");
+
+    // No match: the header alone.
+    result = Run({"--csv", "zzz", "*.txt"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, header);
+}
+
+TEST_F(ConsoleTest, HtmlWritesTheAllMatchesDocument) {
+    const std::string out = P("out.htm");
+    const TResult result = Run({"--html", out, "-r-", "foo", "*.txt"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    const std::string document = ReadAll(out);
+    EXPECT_NE(document.find("Lintrove Search Results"), std::string::npos);
+    EXPECT_NE(document.find("'foo' in *.txt: 1 matches in 1 file."), std::string::npos);
+    EXPECT_NE(document.find(P("a.txt")), std::string::npos);
+    EXPECT_NE(document.find(">foo<"), std::string::npos);
+    // The window's stored settings are left alone.
+    struct stat st {};
+    EXPECT_NE(stat((Tree / "registry.reg").c_str(), &st), 0);
+
+    const TResult unwritable = Run({"--html", P("no/such/folder/out.htm"), "-r-", "foo", "*.txt"});
+    EXPECT_EQ(unwritable.Status, 2);
+    EXPECT_NE(unwritable.Err.find("Unable to write the results document"), std::string::npos);
+}
+
+// The texts and exit statuses of everything that stops a search from
+// running as asked.
+TEST_F(ConsoleTest, BadRequestsExitWithTwoAndTheProgramsTexts) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{"a(", "*.txt"}, "lintrove: Error in regular expression: Unmatched (\n"},
+        {{"-m", "[b-a]", "*.txt"},
+         "lintrove: Error in regular expression: Invalid range specifier\n"},
+        {{"x", "*.txt", "/nonexistent/folder"},
+         "lintrove: Unable to search in folder /nonexistent/folder\n"},
+        {{}, "lintrove: Nothing to search"},
+        {{"hello"}, "lintrove: Nothing to search"},
+        {{"-Pfolder"}, "lintrove: Nothing to search"},
+        {{"-Fmissing.par"}, "lintrove: Unable to read parameter file missing.par\n"},
+        {{"--bogus", "x", "*.txt"}, "lintrove: Unknown option --bogus\n"},
+        {{"--count", "--files", "x", "*.txt"}, "lintrove: Only one output mode may be given"},
+        {{"--context", "many", "x", "*.txt"}, "lintrove: Option --context needs a number"},
+        {{"x", "*.txt", "--html"}, "lintrove: Option --html needs a value"},
+        {{"--count=3", "x", "*.txt"}, "lintrove: Option --count takes no value\n"},
+    };
+    for (const Case& c : cases) {
+        const TResult result = Run(c.Args);
+        SCOPED_TRACE(c.Err);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err.compare(0, c.Err.size(), c.Err), 0) << result.Err;
+    }
+}
+
+TEST_F(ConsoleTest, QuickAndSoundexModesNeverReportAPatternError) {
+    for (const char* mode : {"-q", "-s"}) {
+        const TResult result = Run({"--count", mode, "a(", "*.txt"});
+        EXPECT_EQ(result.Status, 1) << mode << result.Err;
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
+TEST_F(ConsoleTest, ParameterFileSearchGoesOnPastAFolderThatFails) {
+    const std::string par =
+        Tree.Write("saved.par", "[General Search Parameters]\nSearch String=hello\nMatch Case=1\n"
+                                "Recurse Subdirectories=0\nCount Files First=1\n"
+                                "[Active File Specifications]\n0=*.txt\n"
+                                "[Active Directory Specifications]\n0=/nonexistent/one\n1=" +
+                                    Tree.Path + "\n");
+    const TResult result = Run({"--count", "--summary", "-F" + par});
+    // A match was found, but not every folder could be searched.
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.Out, P("a.txt") + ":2\n");
+    EXPECT_NE(result.Err.find("lintrove: Unable to search in folder /nonexistent/one\n"),
+              std::string::npos);
+    EXPECT_NE(result.Err.find("'hello' in *.txt: 2 matches in 1 file. 2 files searched. "
+                              "0 files skipped.\n"),
+              std::string::npos)
+        << result.Err;
+}
+
+TEST_F(ConsoleTest, SummaryAndLogGoToStandardErrorWithoutProgress) {
+    const std::string par = Tree.Write(
+        "skip.par", "[General Search Parameters]\nSearch String=hello\nSkip Text Files=1\n"
+                    "Recurse Subdirectories=0\n[Active File Specifications]\n0=a.txt\n"
+                    "[Active Directory Specifications]\n0=" +
+                        Tree.Path + "\n");
+    TResult result = Run({"--log", "--count", "-F" + par});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "Skipped: " + P("a.txt") + ", File is text\n");
+
+    result = Run({"--summary", "--count", "-r-", "hello", "*.txt"});
+    EXPECT_EQ(result.Status, 0);
+    // Standard error is not a terminal: no progress line, only the summary.
+    const std::string expected = "'hello' in *.txt: 3 matches in 1 file. 2 files searched. "
+                                 "0 files skipped.\n";
+    ASSERT_EQ(result.Err.compare(0, expected.size(), expected), 0) << result.Err;
+    EXPECT_EQ(result.Err.find('\r'), std::string::npos);
+    EXPECT_NE(result.Err.find(" Kb searched in 0m "), std::string::npos);
+    EXPECT_EQ(result.Err.substr(result.Err.size() - 16), "Search complete\n");
+}
+
+TEST_F(ConsoleTest, RateLineUsesTheLocalesDecimalSeparator) {
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    std::setlocale(LC_NUMERIC, "C");
+    const TResult result = RunCli({"--summary", "--count", "-r-", "hello", "*.txt"}, Tree.Path,
+                                  {"LC_ALL=de_DE.UTF-8"});
+    EXPECT_NE(result.Err.find("0,04 Kb searched"), std::string::npos) << result.Err;
+}
+
+TEST_F(ConsoleTest, HelpAndVersion) {
+    TResult result = Run({"--help"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out.rfind("Usage: lintrove", 0), 0u);
+    result = Run({"--version"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Out.rfind("lintrove ", 0), 0u);
+    EXPECT_EQ(result.Out.back(), '\n');
+}
+
+TEST_F(ConsoleTest, DoubleDashEndsTheLongOptions) {
+    Tree.Write("f.txt", "a --count b\n");
+    const TResult result = Run({"--count", "-r-", "--", "--count", "f.txt"});
+    // After "--" the parameter reaches the window's parser, which reads a
+    // parameter beginning with "-" as an option: nothing is left to search.
+    EXPECT_EQ(result.Status, 2);
+    const TResult search = Run({"--count", "-r-", "-q", "--", "count", "f.txt"});
+    EXPECT_EQ(search.Out, P("f.txt") + ":1\n");
+}
+
+TEST_F(ConsoleTest, ProgressLineOnlyWhenStandardErrorIsATerminal) {
+    // Standard error on a pseudo-terminal, standard output into a file.
+    const std::string outPath = P("out.txt");
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || chdir(Tree.Path.c_str()) != 0) _exit(127);
+        dup2(out, 1);
+        setenv("LINTROVE_HOME", Tree.Path.c_str(), 1);
+        execl(LINTROVE_CLI, LINTROVE_CLI, "--count", "hello", "*.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string terminal;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+        terminal.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The line was drawn with the counters and the folder, then erased.
+    EXPECT_NE(terminal.find(" files, "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(Tree.Path), std::string::npos) << terminal;
+    ASSERT_GE(terminal.size(), 4u);
+    EXPECT_EQ(terminal.substr(terminal.size() - 4), "\r\033[K");
+    EXPECT_EQ(SortedLines(ReadAll(outPath)), Lines({P("a.txt") + ":3", P("sub/c.txt") + ":1"}));
+}
+
+void WriteZip(const std::string& path, const std::string& member, const std::string& bytes) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    ASSERT_GE(zip_file_add(archive, member.c_str(), source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(ConsoleTest, ZipMembersAreSearchedAndShownUnderTheArchive) {
+    WriteZip(P("pack.zip"), "m.txt", "one hello\nno\nhello two\n");
+    const std::string member = P("pack.zip") + "/m.txt";
+
+    TResult result = Run({"--lines", "--zip", "-r-", "hello", "m.txt"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, member + ":1:one hello\n" + member + ":3:hello two\n");
+
+    result = Run({"-r-", "--zip", "hello", "m.txt"});
+    EXPECT_EQ(result.Out.rfind("m.txt\tT\t", 0), 0u) << result.Out;
+    EXPECT_NE(result.Out.find("\t" + P("pack.zip") + "\t2\t"), std::string::npos) << result.Out;
+
+    // Without --zip the archive is a file like any other.
+    result = Run({"--count", "-r-", "hello", "m.txt"});
+    EXPECT_EQ(result.Status, 1);
+}
+
+} // namespace

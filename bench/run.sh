@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# run.sh - the speed benchmark of the console twin against GNU grep, ripgrep
+# and ugrep over the Linux kernel source tree, with the same-results check.
+#
+#   bench/run.sh [TREE-FOLDER] [bench.py options, e.g. --runs 7 --skip-check]
+#
+# Installs what it needs (Debian's linux-source-6.1, ripgrep, ugrep) with
+# apt-get, unpacks the kernel tree into TREE-FOLDER (default
+# /tmp/lintrove-bench; never inside the repository), builds lintrove in
+# Release mode into TREE-FOLDER/build-lintrove (or uses $LINTROVE when set)
+# and runs bench.py, which prints the Markdown table, the read floor and the
+# files whose counts differ from GNU grep's.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+root=${1:-/tmp/lintrove-bench}
+[[ $# -gt 0 ]] && shift
+mkdir -p "$root"
+root=$(cd "$root" && pwd)
+case "$root/" in
+"$repo"/*)
+    echo "run.sh: the tree folder must lie outside the repository ($repo)" >&2
+    exit 2
+    ;;
+esac
+
+sudo=
+[[ $(id -u) -ne 0 ]] && sudo=sudo
+missing=()
+for package in linux-source-6.1 ripgrep ugrep python3; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    $sudo apt-get update
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+tarball=/usr/src/linux-source-6.1.tar.xz
+tree=$root/linux-source-6.1
+if [[ ! -f $root/.unpack-done || ! -d $tree ]]; then
+    echo "Unpacking $tarball into $root ..." >&2
+    rm -rf "$tree" "$root/.unpack-done"
+    tar -xJf "$tarball" -C "$root"
+    touch "$root/.unpack-done"
+fi
+
+lintrove=${LINTROVE:-}
+if [[ -z $lintrove ]]; then
+    build=$root/build-lintrove
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DLINTROVE_BUILD_TESTS=OFF -DLINTROVE_BUILD_UI=OFF >/dev/null
+    cmake --build "$build" --target lintrove >/dev/null
+    lintrove=$build/bin/lintrove
+fi
+
+exec python3 "$here/bench.py" --tree "$tree" --lintrove "$lintrove" "$@"
