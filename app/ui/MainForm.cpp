@@ -1,18 +1,35 @@
 // MainForm.cpp - the main window's layout, commands and states.
 #include "MainForm.h"
 
+#include "AllMatches.h"
+#include "DocumentLinks.h"
+#include "FileListBox.h"
+#include "HTMLWin.h"
+#include "HTMLWindow.h"
+#include "HelpWindow.h"
+#include "InfoDlg.h"
 #include "Paths.h"
+#include "PreferencesDlg.h"
 #include "Registry.h"
+#include "SearchDlg.h"
+#include "SearchEngine.h"
+#include "SearchRun.h"
+#include "SearchWizardDlg.h"
 #include "Version.h"
+#include "WindowHost.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,9 +39,12 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace lintrove {
@@ -33,7 +53,9 @@ namespace {
 // The marker a window started by New Window gets as its only argument.
 constexpr const char* NewWindowMarker = "--new-window";
 
-QString ShortHint(const char* hint) { return QString::fromUtf8(hint).section('|', 0, 0); }
+QString ShortHint(const char* hint) {
+    return QString::fromUtf8(hint).section('|', 0, 0);
+}
 QString LongHint(const char* hint) {
     const QString h = QString::fromUtf8(hint);
     return h.contains('|') ? h.section('|', 1) : h;
@@ -51,13 +73,31 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     ReportError = [this](const QString& text) {
         QMessageBox::critical(this, QString::fromUtf8(ProductName) + " ", text);
     };
+    Message = [this](const QString& caption, const QString& title, const QString& text) {
+        ShowInfo(*InfoDlg, caption, title, text);
+    };
+    ExecDialog = [](QDialog& dialog) { return dialog.exec(); };
+    OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    StartProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    ChooseOpenFile = [this](const QString& caption, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, caption, QString(), filter);
+    };
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        if (argument != QLatin1String(NewWindowMarker))
+            CommandLine.push_back(argument.toStdString());
 
     // The settings objects read what they remember; the parameters in use
     // when the last window closed are this window's start.
+    Host = std::make_unique<TWindowHost>(*this);
     ReplaceData.ReadSettings();
     ProgramData.ReadSettings();
     ProgramData.ProgramFolder = ExecutableFolder();
+    ProgramData.HelpFile = JoinPath(ProgramData.ProgramFolder, "help");
     ProgramData.RunState = RunStateIdle;
+    ProgramData.SelectedItem = nullptr;
+    ProgramData.ViewedFile = nullptr;
     DataINI.FileName = DefaultParFileName();
     SearchData.LoadFromProfile(DataINI);
     setWindowTitle(ApplicationTitle());
@@ -98,14 +138,9 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     Splitter->setObjectName("Splitter");
     Splitter->setHandleWidth(3);
     Splitter->setChildrenCollapsible(true);
-    FileListBox = new QTreeWidget(Splitter);
-    FileListBox->setObjectName("FileListBox");
-    FileListBox->setRootIsDecorated(false);
-    FileListBox->setHeaderLabels({"Name", "T", "Type", "Folder", "Matches", "Size", "Date/Time"});
-    FileListBox->header()->setSectionsMovable(true);
-    HTMLWindow = new QTextBrowser(Splitter);
-    HTMLWindow->setObjectName("HTMLWindow");
-    HTMLWindow->setOpenLinks(false);
+    FileListBox = new TFileListBox(Splitter);
+    HTMLWindow = new THTMLWindow(Splitter);
+    HTMLWindow->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(Splitter, 1);
     setCentralWidget(central);
 
@@ -125,12 +160,79 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     statusBar()->addPermanentWidget(StatusPanel1);
     statusBar()->addPermanentWidget(ProgressBar);
 
+    // The renderer over the viewer, then the engine and its run driver.
+    HTMLWin = std::make_unique<THTMLWin>(HTMLWindow, Host.get());
+    Engine = std::make_unique<TSearchEngine>(SearchData, SearchStats, FileList, *Host);
+    SearchRun = std::make_unique<TSearchRun>(*Engine);
+
+    // The dialogs, made once; they report through the shared message dialog
+    // and open their help pages in the program's help window.
+    InfoDlg = new TInfoDlg(this);
+    SearchDlg = new TSearchDlg(SearchData, this);
+    SearchDlg->SetInfoDlg(InfoDlg);
+    SearchDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
+    SearchWizardDlg = new TSearchWizardDlg(SearchData, this);
+    SearchWizardDlg->SetInfoDlg(InfoDlg);
+    PreferencesDlg = new TPreferencesDlg(ProgramData, this);
+    PreferencesDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
+    HelpWindow = new THelpWindow(this);
+
+    SplashTimer = new QTimer(this);
+    SplashTimer->setObjectName("SplashTimer");
+    SplashTimer->setSingleShot(true);
+    SplashTimer->setInterval(1);
+    connect(SplashTimer, &QTimer::timeout, this, [this] { Guard([this] { SplashTimerTimer(); }); });
+
     BuildMenusAndToolbar(toolbar);
+    BuildPopupMenus();
+
+    connect(FileListBox, &TFileListBox::Clicked, this,
+            [this] { Guard([this] { FileListBoxClick(); }); });
+    connect(FileListBox, &TFileListBox::KeyReleased, this,
+            [this](int key) { Guard([this, key] { FileListBoxKeyUp(key); }); });
+    connect(FileListBox, &TFileListBox::HeaderClicked, this,
+            [this](int c) { Guard([this, c] { FileListBoxColumnClick(c); }); });
+    connect(FileListBox, &TFileListBox::ContextMenuRequested, this,
+            [this](const QPoint& p) { Guard([this, p] { FileListBoxContextMenu(p); }); });
+    connect(HTMLWindow, &THTMLWindow::HotSpotClick, this,
+            [this](const QString& t) { Guard([this, t] { HTMLWindowHotSpotClick(t); }); });
+    connect(HTMLWindow, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        Guard([this, p] {
+            HTMLPopupMenuPopup();
+            HTMLPopupMenu->popup(HTMLWindow->viewport()->mapToGlobal(p));
+        });
+    });
 
     SetStatusText("Ready");
+    WholeFileView = false;
+    ViewContent = 0;
+    ViewMode = 0;
     UpdateCommandStates();
     UpdateViewButtons();
     SplitTo(ProgramData.HorizontalSplit);
+    HTMLWin->ClearView();
+    UpdateCommandStates();
+}
+
+TMainForm::~TMainForm() {
+    // The rows point at records the list owns, and the list goes before the
+    // widgets: the rows go first. The renderer and the engine go before the
+    // widgets they point at.
+    FileListBox->Model()->Clear();
+    SearchRun.reset();
+    Engine.reset();
+    HTMLWin.reset();
+    if (BusyDepth > 0) QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::Guard(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ReportError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ReportError("Unknown error");
+    }
 }
 
 QString TMainForm::ApplicationTitle() {
@@ -149,7 +251,9 @@ QAction* TMainForm::AddCommand(QToolBar* bar, QMenu* menu, const char* buttonNam
         button->setStatusTip(LongHint(buttonHint));
         bar->addAction(button);
         Commands.insert(buttonName, button);
-        if (slot) connect(button, &QAction::triggered, this, slot);
+        if (slot)
+            connect(button, &QAction::triggered, this,
+                    [this, slot] { Guard([this, slot] { (this->*slot)(); }); });
         first = button;
     }
     if (menu && menuName) {
@@ -158,7 +262,9 @@ QAction* TMainForm::AddCommand(QToolBar* bar, QMenu* menu, const char* buttonNam
         if (menuHint) item->setStatusTip(QString::fromUtf8(menuHint));
         if (shortcut) item->setShortcut(QKeySequence(QString::fromUtf8(shortcut)));
         Commands.insert(menuName, item);
-        if (slot) connect(item, &QAction::triggered, this, slot);
+        if (slot)
+            connect(item, &QAction::triggered, this,
+                    [this, slot] { Guard([this, slot] { (this->*slot)(); }); });
         if (!first) first = item;
     }
     return first;
@@ -177,8 +283,8 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     using F = TMainForm;
     // File
     AddCommand(bar, file, "OpenSearchButton", "Load|Load previously saved search parameters",
-               "OpenSearchMenuItem", "&Open...", "Load previously saved search parameters",
-               nullptr, nullptr);
+               "OpenSearchMenuItem", "&Open...", "Load previously saved search parameters", nullptr,
+               &F::OpenSearchClick);
     AddCommand(bar, file, "SaveSearchButton", "Save|Save current search parameters or results",
                "SaveSearchMenuItem", "S&ave As...", "Save current search parameters or results",
                "Ctrl+S", nullptr);
@@ -202,16 +308,16 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     // Search
     AddCommand(bar, search, "NewSearchButton", "Search|Edit search criteria and start a search",
                "NewSearchMenuItem", "Search...", "Edit search criteria and start a search",
-               "Ctrl+F", nullptr);
+               "Ctrl+F", &F::NewSearchClick);
     AddCommand(bar, nullptr, "ReplaceButton", "Replace|Replace in files found in the last search",
                nullptr, nullptr, nullptr, nullptr, nullptr);
-    AddCommand(bar, search, "SearchAgainButton",
-               "Search again|Search files found last time again", "SearchFilesinListMenuItem",
-               "&Search Files in List...", "Search files found last time again", nullptr, nullptr);
+    AddCommand(bar, search, "SearchAgainButton", "Search again|Search files found last time again",
+               "SearchFilesinListMenuItem", "&Search Files in List...",
+               "Search files found last time again", nullptr, &F::SearchAgainClick);
     search->addSeparator();
     bar->addSeparator();
     AddCommand(bar, search, "StartButton", "Start|Start the search", "StartMenuItem",
-               "&Start Search", "Start the search", nullptr, nullptr);
+               "&Start Search", "Start the search", nullptr, &F::StartClick);
     AddCommand(bar, search, "StopButton", "Stop|Stop the search", "StopMenuItem", "S&top Search",
                "Stop the search", nullptr, &F::StopClick);
     search->addSeparator();
@@ -222,33 +328,34 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     // View
     AddCommand(bar, view, "ViewAllButton", "View search results|View all matches in all files",
                "ViewAllMenuItem", "&All matches", "View all matches in all files", nullptr,
-               nullptr);
+               &F::ViewAllClick);
     AddCommand(bar, view, "MatchesOnlyButton",
                "View matching lines|View matching lines in selected file", "MatchesOnlyMenuItem",
-               "&Matches in selected file", "View matches in selected file", nullptr, nullptr);
+               "&Matches in selected file", "View matches in selected file", nullptr,
+               &F::MatchesOnlyClick);
     AddCommand(bar, view, "WholeFileButton", "View whole file|View all of the selected file",
                "WholefileMenuItem", "&Selected file", "View all of the selected file", nullptr,
-               nullptr);
+               &F::WholeFileClick);
     view->addSeparator();
     bar->addSeparator();
     AddCommand(bar, view, "PreviousFileButton", "Previous file|Go to previous file",
-               "PreviousFileMenuItem", "&Previous File", nullptr, "Ctrl+P", nullptr);
+               "PreviousFileMenuItem", "&Previous File", nullptr, "Ctrl+P", &F::PreviousFileClick);
     AddCommand(bar, nullptr, "PreviousMatchButton", "Previous match|Go to previous match in file",
-               nullptr, nullptr, nullptr, nullptr, nullptr);
+               nullptr, nullptr, nullptr, nullptr, &F::PreviousMatchButton_Click);
     AddCommand(bar, nullptr, "NextMatchButton", "Next match|Go to next match in file", nullptr,
-               nullptr, nullptr, nullptr, nullptr);
+               nullptr, nullptr, nullptr, &F::NextMatchButton_Click);
     AddCommand(bar, view, "NextFileButton", "Next file|Go to next file", "NextFileMenuItem",
-               "&Next File", nullptr, "Ctrl+N", nullptr);
+               "&Next File", nullptr, "Ctrl+N", &F::NextFileClick);
     view->addSeparator();
-    AddCommand(nullptr, view, nullptr, nullptr, "PreviousMatchMenuItem", "Pr&evious Match",
-               nullptr, "Ctrl+E", nullptr);
+    AddCommand(nullptr, view, nullptr, nullptr, "PreviousMatchMenuItem", "Pr&evious Match", nullptr,
+               "Ctrl+E", &F::PreviousMatchButton_Click);
     AddCommand(nullptr, view, nullptr, nullptr, "NextMatchMenuItem", "Next &Match", nullptr,
-               "Ctrl+M", nullptr);
+               "Ctrl+M", &F::NextMatchButton_Click);
     bar->addSeparator();
 
     // Options
     AddCommand(nullptr, options, nullptr, nullptr, "PreferencesMenuItem", "&Preferences...",
-               "Set program preferences", nullptr, nullptr);
+               "Set program preferences", nullptr, &F::PreferencesMenuItemClick);
     options->addSeparator();
     AddCommand(nullptr, options, nullptr, nullptr, "BeginnerMenuItem", "&Beginner Mode",
                "Set user interface to beginner mode", nullptr, &F::BeginnerClick);
@@ -272,23 +379,57 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
 
     // Help
     AddCommand(bar, help, "HelpButton", "Help|View help file", "HelpContentsMenuItem",
-               "Contents...", "Show help file contents", nullptr, nullptr);
+               "Contents...", "Show help file contents", nullptr, &F::HelpContentsClick);
     help->addSeparator();
     AddCommand(nullptr, help, nullptr, nullptr, "AboutMenuItem", "&About...",
                "Display information about the program", nullptr, &F::AboutClick);
 
-    for (const char* name : {"HorizontalSplitButton", "VerticalSplitButton", "BeginnerMenuItem",
-                             "ExpertMenuItem", "HorizontalSplitMenuItem", "VerticalSplitMenuItem",
-                             "ViewAllButton", "MatchesOnlyButton", "WholeFileButton",
-                             "ViewAllMenuItem", "MatchesOnlyMenuItem", "WholefileMenuItem"})
+    for (const char* name :
+         {"HorizontalSplitButton", "VerticalSplitButton", "BeginnerMenuItem", "ExpertMenuItem",
+          "HorizontalSplitMenuItem", "VerticalSplitMenuItem", "ViewAllButton", "MatchesOnlyButton",
+          "WholeFileButton", "ViewAllMenuItem", "MatchesOnlyMenuItem", "WholefileMenuItem"})
         Commands[name]->setCheckable(true);
 
     // What the window carries out today; the rest arrives with its own code.
-    for (const char* name :
-         {"ExitMenuItem", "AboutMenuItem", "StopButton", "StopMenuItem", "CopyMenuItem",
-          "SelectAllMenuItem", "BeginnerMenuItem", "ExpertMenuItem", "HorizontalSplitButton",
-          "VerticalSplitButton", "HorizontalSplitMenuItem", "VerticalSplitMenuItem",
-          "NewWindowButton", "NewWindowMenuItem"})
+    for (const char* name : {"ExitMenuItem",
+                             "AboutMenuItem",
+                             "StopButton",
+                             "StopMenuItem",
+                             "CopyMenuItem",
+                             "SelectAllMenuItem",
+                             "BeginnerMenuItem",
+                             "ExpertMenuItem",
+                             "HorizontalSplitButton",
+                             "VerticalSplitButton",
+                             "HorizontalSplitMenuItem",
+                             "VerticalSplitMenuItem",
+                             "NewWindowButton",
+                             "NewWindowMenuItem",
+                             "OpenSearchButton",
+                             "OpenSearchMenuItem",
+                             "NewSearchButton",
+                             "NewSearchMenuItem",
+                             "SearchAgainButton",
+                             "SearchFilesinListMenuItem",
+                             "StartButton",
+                             "StartMenuItem",
+                             "PreferencesMenuItem",
+                             "ViewAllButton",
+                             "MatchesOnlyButton",
+                             "WholeFileButton",
+                             "ViewAllMenuItem",
+                             "MatchesOnlyMenuItem",
+                             "WholefileMenuItem",
+                             "PreviousFileButton",
+                             "PreviousFileMenuItem",
+                             "NextFileButton",
+                             "NextFileMenuItem",
+                             "PreviousMatchButton",
+                             "PreviousMatchMenuItem",
+                             "NextMatchButton",
+                             "NextMatchMenuItem",
+                             "HelpButton",
+                             "HelpContentsMenuItem"})
         Available[name] = true;
 
     const struct {
@@ -313,7 +454,8 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
                  {"VerticalSplitButton", QStyle::SP_TitleBarUnshadeButton},
                  {"NewWindowButton", QStyle::SP_TitleBarNormalButton},
                  {"HelpButton", QStyle::SP_DialogHelpButton}};
-    for (const auto& i : icons) Commands[i.name]->setIcon(style()->standardIcon(i.icon));
+    for (const auto& i : icons)
+        Commands[i.name]->setIcon(style()->standardIcon(i.icon));
 }
 
 QAction* TMainForm::Command(const QString& objectName) const {
@@ -330,7 +472,9 @@ void TMainForm::SetStatusText(const QString& text) {
     StatusPanel0->repaint(); // shows at once, even inside a long loop
 }
 
-QString TMainForm::StatusText() const { return StatusPanel0->text(); }
+QString TMainForm::StatusText() const {
+    return StatusPanel0->text();
+}
 
 void TMainForm::SetDetailsText(int panel, const QString& text) {
     (panel == 0 ? DetailsPanel0 : DetailsPanel1)->setText(text);
@@ -344,10 +488,13 @@ TWindowState TMainForm::CurrentState() const {
     TWindowState s;
     s.RunState = ProgramData.RunState;
     s.LastRunInverted = LastRunInverted;
-    s.N = FileListBox->topLevelItemCount();
+    s.N = FileListBox->Model()->Count();
     s.Listed = s.N > 0;
-    s.Doc = !HTMLWindow->source().isEmpty();
+    s.Doc = HTMLWindow->HasDocument();
     s.Whole = DetailsText(1).contains("(Whole file)");
+    s.Pos = SelectedPos();
+    s.ViewedFileSet = ProgramData.ViewedFile != nullptr;
+    s.M = ProgramData.ViewedFile ? ProgramData.ViewedFile->Matches.Count() : 0;
     s.CurrentMatch = CurrentMatch;
     return s;
 }
@@ -384,6 +531,8 @@ void TMainForm::UpdateCommandStates() {
             "HorizontalSplitButton", "VerticalSplitButton", "HorizontalSplitMenuItem",
             "VerticalSplitMenuItem"},
            true);
+    // The list's pop-up opens only while idle.
+    if (PopupMenu) PopupMenu->setEnabled(ProgramData.RunState == RunStateIdle);
     Commands["BeginnerMenuItem"]->setChecked(!ProgramData.ExpertMode);
     Commands["ExpertMenuItem"]->setChecked(ProgramData.ExpertMode);
     Enable({"BeginnerMenuItem", "ExpertMenuItem"}, true);
@@ -411,10 +560,18 @@ void TMainForm::SplitTo(bool horizontal) {
     Commands["VerticalSplitMenuItem"]->setChecked(!horizontal);
 }
 
-void TMainForm::SetHorizontalLayout() { SplitTo(true); }
-void TMainForm::SetVerticalLayout() { SplitTo(false); }
-void TMainForm::HorizontalSplitClick() { SetHorizontalLayout(); }
-void TMainForm::VerticalSplitClick() { SetVerticalLayout(); }
+void TMainForm::SetHorizontalLayout() {
+    SplitTo(true);
+}
+void TMainForm::SetVerticalLayout() {
+    SplitTo(false);
+}
+void TMainForm::HorizontalSplitClick() {
+    SetHorizontalLayout();
+}
+void TMainForm::VerticalSplitClick() {
+    SetVerticalLayout();
+}
 
 void TMainForm::BeginnerClick() {
     ProgramData.ExpertMode = false;
@@ -427,11 +584,15 @@ void TMainForm::ExpertClick() {
 }
 
 void TMainForm::StopClick() {
-    if (ProgramData.RunState == RunStateLoadingView) AbortLoad = true;
-    // RunState 1 stops the engine once the search run is wired in.
+    if (ProgramData.RunState == RunStateSearching)
+        Engine->Stop();
+    else if (ProgramData.RunState == RunStateLoadingView)
+        AbortLoad = true;
 }
 
-void TMainForm::ExitClick() { close(); }
+void TMainForm::ExitClick() {
+    close();
+}
 
 void TMainForm::AboutClick() {
     QMessageBox box(this);
@@ -446,16 +607,27 @@ void TMainForm::AboutClick() {
 
 void TMainForm::NewWindowClick() {
     // A detached process of the same program, never through a shell.
-    QProcess::startDetached(QString::fromStdString(JoinPath(ExecutableFolder(), "lintrove32")),
-                            {QString::fromUtf8(NewWindowMarker)});
+    {
+        // The new process restores the current position (then moves itself).
+        TRegistry registry;
+        const QRect g = geometry();
+        Placement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
+        registry.Flush();
+    }
+    StartProgram(QString::fromStdString(JoinPath(ProgramData.ProgramFolder, "lintrove32")),
+                 {QString::fromUtf8(NewWindowMarker)});
 }
 
 void TMainForm::EditMenuClick() {
-    Commands["CopyMenuItem"]->setEnabled(!HTMLWindow->source().isEmpty());
+    Commands["CopyMenuItem"]->setEnabled(HTMLWindow->HasDocument());
 }
 
-void TMainForm::HTMLWinCopyClick() { HTMLWindow->copy(); }
-void TMainForm::SelectAllMenuItemClick() { HTMLWindow->selectAll(); }
+void TMainForm::HTMLWinCopyClick() {
+    HTMLWindow->copy();
+}
+void TMainForm::SelectAllMenuItemClick() {
+    HTMLWindow->selectAll();
+}
 
 void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
@@ -480,9 +652,14 @@ void TMainForm::FormShow() {
         move(x() + caption, y() + caption);
     }
     if (!complete) ReportError(QString::fromStdString(error));
+    // The start-up step runs from the event loop once the window is up.
+    SplashTimer->start();
+    SearchWizardDlg->LoadFilespecChoices(registry);
+    SearchDlg->LoadHistory(registry);
     // The split share is applied once the window has its size.
     SplitTo(ProgramData.HorizontalSplit);
     UpdateCommandStates();
+    LoadColumnWidths();
 }
 
 bool TMainForm::FormCloseQuery() {
@@ -500,9 +677,18 @@ void TMainForm::FormClose() {
     // was opened or saved meanwhile.
     DataINI.FileName = DefaultParFileName();
     SearchData.SaveToProfile(DataINI);
+    SearchWizardDlg->SaveFilespecChoices(registry);
+    SearchDlg->SaveHistory(registry);
     ProgramData.WriteSettings(registry);
     ReplaceData.WriteSettings(registry);
+    SaveColumnWidths(registry);
     registry.Flush();
+    // The rows point at records of the list: rows go first.
+    FileListBox->Model()->Clear();
+    ProgramData.SelectedItem = nullptr;
+    ProgramData.ViewedFile = nullptr;
+    FileList.ClearAll();
+    HTMLWin->SaveSettings();
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
@@ -522,6 +708,594 @@ bool TMainForm::event(QEvent* e) {
         return true;
     }
     return QMainWindow::event(e);
+}
+
+// ---- Pop-up menus ---------------------------------------------------------
+
+void TMainForm::BuildPopupMenus() {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption,
+                      const std::function<void()>& command) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        PopupItems.insert(name, item);
+        if (command) connect(item, &QAction::triggered, this, [this, command] { Guard(command); });
+        return item;
+    };
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName("PopupMenu");
+    QMenu* view = PopupMenu->addMenu("View");
+    view->menuAction()->setObjectName("PopupView");
+    PopupItems.insert("PopupView", view->menuAction());
+    auto* styles = new QActionGroup(view);
+    const char* styleNames[] = {"PopupLargeIcons", "PopupSmallIcons", "PopupList", "PopupDetails"};
+    const char* styleCaptions[] = {"Large Icons", "Small Icons", "List", "Details"};
+    for (int style = 0; style < 4; ++style) {
+        QAction* item = add(view, styleNames[style], styleCaptions[style],
+                            [this, style] { PopupChangeViewClick(style); });
+        item->setCheckable(true);
+        styles->addAction(item);
+    }
+    PopupItems.insert("PopupViewSeparator0", PopupMenu->addSeparator());
+    add(PopupMenu, "PopupSearchAgain", "Search these files...", [this] { SearchAgainClick(); });
+    // Replace, Extract and Edit are carried out elsewhere; until then they show disabled.
+    add(PopupMenu, "PopupReplace", "Replace...", nullptr);
+    QAction* separator = PopupMenu->addSeparator();
+    separator->setObjectName("PopupViewSeparator");
+    PopupItems.insert("PopupViewSeparator", separator);
+    add(PopupMenu, "PopupViewMatches", "Show Matches", [this] { ViewMatchesClick(); });
+    add(PopupMenu, "PopupViewFile", "Show Whole File", [this] { ViewFileClick(); });
+    separator = PopupMenu->addSeparator();
+    separator->setObjectName("PopupEditSeparator");
+    PopupItems.insert("PopupEditSeparator", separator);
+    add(PopupMenu, "PopupExtract", "Extract...", nullptr);
+    add(PopupMenu, "PopupEdit", "Edit ", nullptr);
+
+    HTMLPopupMenu = new QMenu(this);
+    HTMLPopupMenu->setObjectName("HTMLPopupMenu");
+    add(HTMLPopupMenu, "HTMLSelectAll", "Select All", [this] { SelectAllMenuItemClick(); });
+    add(HTMLPopupMenu, "HTMLWinCopy", "Copy", [this] { HTMLWinCopyClick(); });
+    HTMLPopupMenu->addSeparator();
+    add(HTMLPopupMenu, "HTMLTitle", "Show Title && Menu", [this] {
+        HTMLTitleClick();
+    })->setCheckable(true);
+    HTMLPopupMenu->addSeparator();
+    add(HTMLPopupMenu, "OpenInBrowser", "Open In Browser", [this] { OpenInBrowserClick(); });
+}
+
+QAction* TMainForm::PopupItem(const QString& objectName) const {
+    return PopupItems.value(objectName, nullptr);
+}
+
+// ---- Host services --------------------------------------------------------
+
+void TMainForm::SetBusyCursor(bool busy) {
+    if (busy) {
+        if (BusyDepth++ == 0) QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else if (BusyDepth > 0 && --BusyDepth == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TMainForm::PumpMessage() {
+    // Letting events through costs far more than a line of a file: at most
+    // every PumpIntervalMs. The loops still test their stop flags every step.
+    if (PumpClock.isValid() && PumpClock.elapsed() < PumpIntervalMs) return;
+    FileListBox->Model()->Flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    PumpClock.start();
+    if (OnPump) OnPump();
+}
+
+void TMainForm::ShowTrayNotice(const QString& tip) {
+    TaskIconTip = tip;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!TaskIcon) {
+        TaskIcon = new QSystemTrayIcon(windowIcon(), this);
+        TaskIcon->setObjectName("TaskIcon");
+    }
+    TaskIcon->setToolTip(tip);
+    TaskIcon->show();
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    // "Hidden" is minimised; the tray notice goes when the window is back.
+    WindowHidden = isMinimized();
+    if (!WindowHidden) {
+        TaskIconTip.clear();
+        if (TaskIcon) TaskIcon->hide();
+    }
+}
+
+// ---- Start-up and search commands ----------------------------------------
+
+void TMainForm::SplashTimerTimer() {
+    SplashTimer->stop();
+    if (!PrimaryInstance) return; // a New Window opens idle
+    SearchData.SearchFilesInList = false;
+    std::string parFile;
+    const int code = SearchData.ParseCommandLine(CommandLine, parFile, CurrentDirectory());
+    switch (code) {
+    case TSearchData::StartIdle:
+        if (!ProgramData.ExpertMode) {
+            if (ExecDialog(*SearchWizardDlg) == QDialog::Accepted) RunSearch();
+        } else if (ProgramData.ShowDlgOnStart) {
+            if (ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
+        }
+        break;
+    case TSearchData::StartParFile:
+        if (parFile.empty()) break;
+        DataINI.FileName = parFile;
+        SearchData.LoadFromProfile(DataINI);
+        RunSearch();
+        break;
+    case TSearchData::StartFolderDialog:
+        if (ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
+        break;
+    case TSearchData::StartSearch:
+        RunSearch();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::RunSearch() {
+    if (ProgramData.RunState != RunStateIdle || SearchRun->Running()) return;
+    // Replace is gated by the run that made the list, not by later edits.
+    LastRunInverted = SearchData.Invert;
+    CurrentMatch = -1;
+    SearchRun->RunSearch();
+}
+
+bool TMainForm::RunSearchDialog() {
+    QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*SearchDlg)
+                                             : static_cast<QDialog&>(*SearchWizardDlg);
+    return ExecDialog(dialog) == QDialog::Accepted;
+}
+
+void TMainForm::StartClick() {
+    SearchData.SearchFilesInList = false;
+    RunSearch();
+}
+
+void TMainForm::NewSearchClick() {
+    SearchData.SearchFilesInList = false;
+    if (RunSearchDialog()) RunSearch();
+}
+
+void TMainForm::SearchAgainClick() {
+    SearchData.SearchFilesInList = true;
+    if (RunSearchDialog()) RunSearch();
+}
+
+void TMainForm::OpenSearchClick() {
+    const QString file = ChooseOpenFile("Open", "Search parameters (*.par *.PAR)");
+    if (file.isEmpty()) return;
+    DataINI.FileName = file.toStdString();
+    SearchData.LoadFromProfile(DataINI);
+}
+
+void TMainForm::PreferencesMenuItemClick() {
+    ExecDialog(*PreferencesDlg);
+}
+
+void TMainForm::HelpContentsClick() {
+    ShowHelp(QString());
+}
+
+void TMainForm::ShowHelp(const QString& topic) {
+    HelpWindow->HelpFolder = QString::fromStdString(ProgramData.HelpFile);
+    HelpWindow->ShowTopic(topic);
+}
+
+// ---- Results list ---------------------------------------------------------
+
+void TMainForm::ClearResults() {
+    // The records are about to go: nothing may point at them.
+    FileListBox->Model()->Clear();
+    ProgramData.SelectedItem = nullptr;
+    ProgramData.ViewedFile = nullptr;
+    CurrentMatch = -1;
+}
+
+void TMainForm::AddFileRow(TFileData* record) {
+    if (!record) return;
+    record->SetShellInfo(Shell);
+    FileListBox->Model()->AddRow(record);
+}
+
+int TMainForm::SelectedPos() const {
+    return FileListBox->Model()->RowOf(ProgramData.SelectedItem);
+}
+
+void TMainForm::FindSelectedFile() {
+    ProgramData.SelectedItem = FileListBox->Model()->Record(FileListBox->SelectedRow());
+    UpdateCommandStates();
+}
+
+void TMainForm::SortFileList(int key) {
+    if (key == LastSortKey)
+        SortReversed = !SortReversed;
+    else
+        SortReversed = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FileListBox->Model()->Flush();
+    SortFileRecords(FileList, key, SortReversed);
+    FileListBox->Model()->Reset(FileList);
+    QApplication::restoreOverrideCursor();
+    UpdateCommandStates();
+    LastSortKey = key;
+}
+
+void TMainForm::FileListBoxColumnClick(int column) {
+    if (ProgramData.RunState != RunStateIdle) return;
+    TFileData* selected = ProgramData.SelectedItem;
+    const QStringList captions = ResultsColumnCaptions();
+    if (column < 0 || column >= captions.size()) return;
+    const int key = SortKeyForCaption(captions[column]);
+    if (key == SortNone) return;
+    SortFileList(key);
+    if (selected) {
+        FileListBox->SelectRow(FileListBox->Model()->RowOf(selected));
+        ProgramData.SelectedItem = selected;
+        UpdateCommandStates();
+    }
+}
+
+void TMainForm::FileListBoxClick() {
+    if (ProgramData.RunState != RunStateIdle) return;
+    TFileData* before = ProgramData.SelectedItem;
+    FindSelectedFile();
+    if (ProgramData.SelectedItem != before && ProgramData.SelectedItem) {
+        if (ViewMode == 0 || ViewMode == 1) ViewMode = 2;
+        if (ViewMode == 2) {
+            ShowFile(ViewMatches);
+        } else if (ViewMode == 3) {
+            ShowFile(ViewWholeFile);
+            GotoMatch();
+        }
+    }
+    UpdateViewButtons();
+    FocusList();
+}
+
+void TMainForm::FileListBoxKeyUp(int key) {
+    if (ProgramData.RunState == RunStateLoadingView) return;
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down: {
+        if (ProgramData.RunState != RunStateIdle) return;
+        TFileData* before = ProgramData.SelectedItem;
+        FindSelectedFile();
+        if (ProgramData.SelectedItem != before) ShowFile(ViewAsLast);
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Opens the selected file in the editor (also during a search) once
+        // the editor start is part of the window.
+        return;
+    default:
+        return;
+    }
+}
+
+void TMainForm::FileListBoxContextMenu(const QPoint& globalPos) {
+    if (ProgramData.RunState != RunStateIdle || !ListPopupEnabled) return;
+    PopupMenuPopup();
+    PopupMenu->popup(globalPos);
+}
+
+void TMainForm::PopupMenuPopup() {
+    FindSelectedFile();
+    const bool listed = FileListBox->Model()->Count() > 0;
+    PopupItems["PopupSearchAgain"]->setEnabled(listed);
+    PopupItems["PopupReplace"]->setEnabled(listed && Available.value("PopupReplace"));
+    const TFileData* file = ProgramData.SelectedItem;
+    const QString name = file ? QString::fromStdString(file->FileName) : QString();
+    PopupItems["PopupViewSeparator"]->setVisible(file);
+    PopupItems["PopupViewMatches"]->setVisible(file);
+    PopupItems["PopupViewFile"]->setVisible(file);
+    PopupItems["PopupEditSeparator"]->setVisible(file);
+    PopupItems["PopupExtract"]->setVisible(file && file->InZip);
+    PopupItems["PopupEdit"]->setVisible(file && !file->InZip);
+    PopupItems["PopupExtract"]->setEnabled(Available.value("PopupExtract"));
+    PopupItems["PopupEdit"]->setEnabled(Available.value("PopupEdit"));
+    if (file) {
+        PopupItems["PopupViewMatches"]->setText("View matches in " + name);
+        PopupItems["PopupViewFile"]->setText("View " + name);
+        PopupItems["PopupExtract"]->setText("Extract " + name + " from ZIP...");
+        PopupItems["PopupEdit"]->setText("Edit " + name);
+    }
+    const char* styleNames[] = {"PopupLargeIcons", "PopupSmallIcons", "PopupList", "PopupDetails"};
+    PopupItems[styleNames[FileListBox->ViewStyle()]]->setChecked(true);
+}
+
+void TMainForm::PopupChangeViewClick(int style) {
+    FileListBox->SetViewStyle(style);
+    if (ProgramData.SelectedItem)
+        FileListBox->SelectRow(FileListBox->Model()->RowOf(ProgramData.SelectedItem));
+}
+
+void TMainForm::LoadColumnWidths() {
+    TRegistry registry;
+    std::vector<TColumnWidth> columns;
+    const QStringList captions = ResultsColumnCaptions();
+    for (int c = 0; c < ColumnDateTime; ++c)
+        columns.push_back({captions[c].toStdString(), FileListBox->ColumnWidth(c)});
+    ReadColumnWidths(registry, columns);
+    for (int c = 0; c < ColumnDateTime; ++c)
+        if (columns[static_cast<std::size_t>(c)].Width > 0)
+            FileListBox->SetColumnWidth(c, columns[static_cast<std::size_t>(c)].Width);
+}
+
+void TMainForm::SaveColumnWidths(TRegistry& registry) {
+    // By caption, so a column moved elsewhere keeps its width.
+    std::vector<TColumnWidth> columns;
+    const QStringList captions = ResultsColumnCaptions();
+    for (int c = 0; c < ColumnDateTime; ++c)
+        columns.push_back({captions[c].toStdString(), FileListBox->ColumnWidth(c)});
+    WriteColumnWidths(registry, columns);
+}
+
+void TMainForm::FocusList() {
+    FileListBox->CurrentView()->setFocus();
+}
+
+// ---- Views ----------------------------------------------------------------
+
+namespace {
+constexpr int64_t WholeFileLimit = 1'000'000;
+const char* TooLargeTitle = "Results file is over 1Gb in size.";
+} // namespace
+
+void TMainForm::OpenDocumentInBrowser() {
+    const QString name = QString::fromStdString(HTMLWin->DocumentFileName());
+    if (name.isEmpty()) return;
+    if (!OpenUrl(QUrl::fromLocalFile(name)))
+        Message(QString::fromUtf8(ProductName), "Execution Error",
+                "There is no application associated with the given filename extension.");
+}
+
+void TMainForm::ShowFile(int kind) {
+    if (ProgramData.RunState != RunStateIdle || !ProgramData.SelectedItem) return;
+    TFileData* file = ProgramData.SelectedItem;
+    const int row = FileListBox->Model()->RowOf(file);
+    const QString name = QString::fromStdString(file->FileName);
+    const bool whole = kind == ViewWholeFile || (kind == ViewAsLast && WholeFileView);
+    if (whole && file->Size > WholeFileLimit) {
+        Message("Can't load file", "The file is too large",
+                "Lintrove cannot load " + name + " because it is over 1 Mb in size.");
+        FileListBox->SelectRow(row);
+        return;
+    }
+    FileListBox->SelectRow(row);
+    SetDetailsText(1, name + (whole ? " (Whole file)" : " (Matches only)"));
+    SetStatusText("Loading file. Press Stop button to abort...");
+    ProgressBar->setRange(0, static_cast<int>(std::min<int64_t>(file->Size / 1000, INT32_MAX)));
+    ProgressBar->setValue(0);
+    AbortLoad = false;
+    ProgramData.RunState = RunStateLoadingView;
+    UpdateCommandStates();
+    try {
+        HTMLWin->BeginDocument();
+        HTMLWin->WriteTitle(ResultsDocumentTitle, std::string());
+        HTMLWin->RenderFileLines(*file, kind, false);
+    } catch (...) {
+        ProgramData.RunState = RunStateIdle;
+        UpdateCommandStates();
+        throw;
+    }
+    ProgramData.RunState = RunStateIdle;
+    UpdateCommandStates();
+    CurrentMatch = -1;
+    ProgramData.ViewedFile = file;
+    HTMLWin->EndDocument();
+    if (HTMLWin->IsTooLarge() &&
+        AskYesNo(TooLargeTitle, "There are too many results to display efficiently in Lintrove. "
+                                "Would you like to load it into your browser?"))
+        OpenDocumentInBrowser();
+    ViewContent = 1;
+    SetStatusText(QString());
+    ProgressBar->setValue(0);
+    UpdateCommandStates();
+    if (whole) {
+        CurrentMatch = 0;
+        GotoMatch();
+        UpdateCommandStates();
+    }
+}
+
+void TMainForm::ShowAllMatches() {
+    ViewMode = 1;
+    TResultsModel* model = FileListBox->Model();
+    if (ProgramData.RunState == RunStateIdle && model->Count() > 0) {
+        if (ProgramData.SelectedItem) {
+            FileListBox->ClearSelection();
+            ProgramData.SelectedItem = nullptr;
+        }
+        SetDetailsText(1, "All matches in all files");
+        SetStatusText("Loading files. Press Stop button to abort...");
+        AbortLoad = false;
+        ProgramData.RunState = RunStateLoadingView;
+        UpdateCommandStates();
+        ProgressBar->setRange(0, std::max(0, model->Count() - 1));
+        ProgressBar->setValue(0);
+        std::vector<const TFileData*> files;
+        files.reserve(static_cast<std::size_t>(model->Count()));
+        for (int i = 0; i < model->Count(); ++i)
+            files.push_back(model->Record(i));
+        try {
+            WriteAllMatches(*HTMLWin, files, DetailsText(0).toStdString(),
+                            [this](int i) { ProgressBar->setValue(i); });
+        } catch (...) {
+            ProgramData.RunState = RunStateIdle;
+            UpdateCommandStates();
+            throw;
+        }
+        ProgramData.RunState = RunStateIdle;
+        UpdateCommandStates();
+        ViewContent = 2;
+        SetStatusText(QString());
+        ProgressBar->setValue(0);
+        if (HTMLWin->IsTooLarge() &&
+            AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
+                                    "Lintrove. Would you like to view them into your browser?"))
+            OpenDocumentInBrowser();
+    }
+    UpdateCommandStates();
+    UpdateViewButtons();
+}
+
+void TMainForm::GotoMatch() {
+    const TFileData* file = ProgramData.ViewedFile;
+    if (!file || CurrentMatch < 0 || CurrentMatch >= file->Matches.Count()) return;
+    HTMLWindow->PositionTo(
+        "#" + QString::fromStdString(LineAnchorName(file->Matches[CurrentMatch].LineNumber)));
+}
+
+void TMainForm::SelectFirstRowIfNone() {
+    if (ProgramData.RunState == RunStateIdle && !ProgramData.SelectedItem &&
+        FileListBox->Model()->Count() > 0) {
+        FileListBox->SelectRow(0);
+        FindSelectedFile();
+    }
+}
+
+void TMainForm::ViewAllClick() {
+    ShowAllMatches();
+}
+
+void TMainForm::MatchesOnlyClick() {
+    ViewMode = 2;
+    SelectFirstRowIfNone();
+    ShowFile(ViewMatches);
+    UpdateCommandStates();
+    UpdateViewButtons();
+    FocusList();
+}
+
+void TMainForm::WholeFileClick() {
+    ViewMode = 3;
+    SelectFirstRowIfNone();
+    HTMLWin->ShowMatchesOnly = false; // whole lines, not only the matched text
+    ShowFile(ViewWholeFile);
+    UpdateViewButtons();
+    FocusList();
+}
+
+void TMainForm::ViewMatchesClick() {
+    ShowFile(ViewMatches);
+    ViewMode = 2;
+    UpdateCommandStates();
+    UpdateViewButtons();
+}
+
+void TMainForm::ViewFileClick() {
+    ShowFile(ViewWholeFile);
+    ViewMode = 3;
+    UpdateCommandStates();
+    UpdateViewButtons();
+}
+
+void TMainForm::NextFileClick() {
+    const int n = FileListBox->Model()->Count();
+    if (n == 0) return;
+    const int pos = SelectedPos();
+    const int target = pos < 0 ? 0 : std::min(pos + 1, n - 1);
+    ProgramData.SelectedItem = FileListBox->Model()->Record(target);
+    if (ViewMode == 0 || ViewMode == 1) ViewMode = 2;
+    ShowFile(ViewAsLast);
+    UpdateViewButtons();
+    FocusList();
+}
+
+void TMainForm::PreviousFileClick() {
+    const int pos = SelectedPos();
+    if (pos <= 0) return;
+    ProgramData.SelectedItem = FileListBox->Model()->Record(pos - 1);
+    ShowFile(ViewAsLast);
+    FocusList();
+}
+
+void TMainForm::NextMatchButton_Click() {
+    const TFileData* file = ProgramData.ViewedFile;
+    if (file && CurrentMatch < file->Matches.Count() - 1) ++CurrentMatch;
+    GotoMatch();
+    UpdateCommandStates();
+    FocusList();
+}
+
+void TMainForm::PreviousMatchButton_Click() {
+    if (CurrentMatch > 0) --CurrentMatch;
+    GotoMatch();
+    UpdateCommandStates();
+    FocusList();
+}
+
+void TMainForm::RenderAgain() {
+    if (ViewContent == 1)
+        ShowFile(ViewAsLast);
+    else if (ViewContent == 2)
+        ShowAllMatches();
+}
+
+void TMainForm::HTMLWindowHotSpotClick(const QString& target) {
+    const std::string t = target.toStdString();
+    struct {
+        std::string_view Link;
+        bool THTMLWin::*Setting;
+    } const toggles[] = {{LinkTogglePlain, &THTMLWin::Fancy},
+                         {LinkToggleFilenames, &THTMLWin::Filenames},
+                         {LinkToggleFileContents, &THTMLWin::ShowFileContents},
+                         {LinkToggleLineNumbers, &THTMLWin::LineNumbers},
+                         {LinkToggleWordWrap, &THTMLWin::WordWrap},
+                         {LinkToggleFixedFont, &THTMLWin::FixedFont},
+                         {LinkToggleMatchesOnly, &THTMLWin::ShowMatchesOnly}};
+    bool handled = false;
+    for (const auto& toggle : toggles) {
+        if (t == toggle.Link) {
+            HTMLWin.get()->*toggle.Setting = !(HTMLWin.get()->*toggle.Setting);
+            handled = true;
+            break;
+        }
+    }
+    if (!handled && t.rfind(LinkSetMatchWindow, 0) == 0) {
+        const char digit = t.size() > 3 ? t[3] : '\0';
+        ProgramData.MatchWindow = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+        handled = true;
+    }
+    if (!handled && t.rfind("openfile", 0) == 0) {
+        // The editor is started at the match once the editor start is part
+        // of the window; the document is not rendered again.
+        (void)DecodeOpenFileLink(t);
+        return;
+    }
+    if (handled) RenderAgain();
+}
+
+void TMainForm::HTMLPopupMenuPopup() {
+    PopupItems["HTMLWinCopy"]->setEnabled(HTMLWindow->SelectionLength() != 0);
+    PopupItems["HTMLSelectAll"]->setEnabled(HTMLWindow->HasDocument());
+    PopupItems["HTMLTitle"]->setChecked(HTMLWin->Title);
+}
+
+void TMainForm::HTMLTitleClick() {
+    HTMLWin->Title = !HTMLWin->Title;
+    RenderAgain();
+}
+
+void TMainForm::OpenInBrowserClick() {
+    OpenDocumentInBrowser();
 }
 
 } // namespace lintrove

@@ -8,6 +8,13 @@
 // Every command's enabled state comes from ComputeCommandStates through
 // UpdateCommandStates, and is recomputed after every change of the state it
 // reads. A command the window cannot carry out yet stays disabled.
+//
+// One thread: a search and the building of a view pump events (PumpMessage),
+// so commands run nested inside them; RunState (1 searching, 2 loading a
+// view) keeps every command that would start a second long operation
+// disabled, and the list and the links refuse to start a view meanwhile. No
+// exception leaves a command or event handler: each is caught at the
+// boundary and reported in a message box captioned "Lintrove ".
 #pragma once
 
 #include "CommandStates.h"
@@ -17,29 +24,49 @@
 #include "ReplaceData.h"
 #include "SearchData.h"
 #include "SearchStats.h"
+#include "ShellInfo.h"
 #include "StoredSettings.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
-#include <functional>
 #include <QMap>
 #include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QSplitter;
-class QTextBrowser;
+class QSystemTrayIcon;
+class QTimer;
 class QToolBar;
-class QTreeWidget;
+class QUrl;
 
 namespace lintrove {
+
+class TFileListBox;
+class THTMLWin;
+class THTMLWindow;
+class THelpWindow;
+class TInfoDlg;
+class TRegistry;
+class TPreferencesDlg;
+class TSearchDlg;
+class TSearchEngine;
+class TSearchRun;
+class TSearchWizardDlg;
+class TWindowHost;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(bool primaryInstance = true, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     // "Lintrove 2.3 ": product name, a blank, version, a blank.
     static QString ApplicationTitle();
@@ -65,15 +92,43 @@ public:
     TSearchData SearchData;
     TProgramData ProgramData;
     TSearchStats SearchStats;
+    std::unique_ptr<TWindowHost> Host;
+    std::unique_ptr<THTMLWin> HTMLWin;
+    std::unique_ptr<TSearchEngine> Engine;
+    std::unique_ptr<TSearchRun> SearchRun;
     TFileList FileList;
     TProfile DataINI;
     TPlace32 Placement;
+    TShellInfo Shell;
 
-    // Asks a Yes/No question (caption, text); true for Yes. Replaceable so
-    // tests can answer.
+    // The dialogs, made once with the window.
+    TInfoDlg* InfoDlg = nullptr;
+    TSearchDlg* SearchDlg = nullptr;
+    TSearchWizardDlg* SearchWizardDlg = nullptr;
+    TPreferencesDlg* PreferencesDlg = nullptr;
+    THelpWindow* HelpWindow = nullptr;
+
+    // Services the window calls out to, replaceable so tests never wait on
+    // a user: a Yes/No question (caption, text; true for Yes), the general
+    // error report, the shared message dialog (caption, title, text), the
+    // modal showing of a dialog (its result), the desktop's opener (false
+    // when nothing could open the address), and the start of a detached
+    // program (New Window).
     std::function<bool(const QString&, const QString&)> AskYesNo;
-    // Reports an error to the user (the program's general error report).
     std::function<void(const QString&)> ReportError;
+    std::function<void(const QString&, const QString&, const QString&)> Message;
+    std::function<int(QDialog&)> ExecDialog;
+    std::function<bool(const QUrl&)> OpenUrl;
+    std::function<bool(const QString&, const QStringList&)> StartProgram;
+    // Asks for a parameter file to open (caption, filter); empty when cancelled.
+    std::function<QString(const QString&, const QString&)> ChooseOpenFile;
+    // The command-line parameters the start-up step reads (program name
+    // and New Window marker left out).
+    TStringList CommandLine;
+    // Called whenever PumpMessage lets events through (tests press Stop here).
+    std::function<void()> OnPump;
+    // PumpMessage lets events through at most this often.
+    int PumpIntervalMs = 20;
 
     // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
     int ViewMode = 0;    // 0 none, 1 all matches, 2 matches of a file, 3 whole file
@@ -84,13 +139,54 @@ public:
     bool WindowHidden = false;
     bool LastRunInverted = false; // the last search run was inverted
     bool PrimaryInstance = true;
+    bool ListPopupEnabled = true; // the list's pop-up opens on a right click
+    int LastSortKey = 0;          // 0: not sorted yet
+    bool SortReversed = false;
 
-    QTreeWidget* FileListBox = nullptr;
-    QTextBrowser* HTMLWindow = nullptr;
+    TFileListBox* FileListBox = nullptr;
+    THTMLWindow* HTMLWindow = nullptr;
     QSplitter* Splitter = nullptr;
     QProgressBar* ProgressBar = nullptr;
+    QTimer* SplashTimer = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QMenu* HTMLPopupMenu = nullptr;
+    QSystemTrayIcon* TaskIcon = nullptr;
+    QString TaskIconTip; // the tip of the last tray notice ("" when none shown)
+
+    // The list pop-up's and the viewer pop-up's items by name (tests).
+    QAction* PopupItem(const QString& objectName) const;
+
+    // Host services.
+    void SetBusyCursor(bool busy);
+    void PumpMessage();
+    void ShowTrayNotice(const QString& tip);
+
+    // Search.
+    void RunSearch();
+    // Results list.
+    void ClearResults();
+    void AddFileRow(TFileData* record);
+    void SortFileList(int key);
+    void FindSelectedFile();
+    void LoadColumnWidths();
+    void SaveColumnWidths(TRegistry& registry);
+    int SelectedPos() const;
+    // Views.
+    void ShowFile(int kind);
+    void ShowAllMatches();
+    void GotoMatch();
+    void ShowHelp(const QString& topic);
+    // Runs body, reporting what it throws ("Lintrove " message box).
+    void Guard(const std::function<void()>& body);
 
 public slots:
+    void SplashTimerTimer();
+    void StartClick();
+    void NewSearchClick();
+    void SearchAgainClick();
+    void OpenSearchClick();
+    void PreferencesMenuItemClick();
+    void HelpContentsClick();
     void HorizontalSplitClick();
     void VerticalSplitClick();
     void BeginnerClick();
@@ -103,25 +199,57 @@ public slots:
     void HTMLWinCopyClick();
     void SelectAllMenuItemClick();
 
+    void FileListBoxColumnClick(int column);
+    void FileListBoxClick();
+    void FileListBoxKeyUp(int key);
+    void FileListBoxContextMenu(const QPoint& globalPos);
+    void PopupMenuPopup();
+    void PopupChangeViewClick(int style);
+
+    void ViewAllClick();
+    void MatchesOnlyClick();
+    void WholeFileClick();
+    void ViewMatchesClick();
+    void ViewFileClick();
+    void PreviousFileClick();
+    void NextFileClick();
+    void PreviousMatchButton_Click();
+    void NextMatchButton_Click();
+    void HTMLWindowHotSpotClick(const QString& target);
+    void HTMLPopupMenuPopup();
+    void HTMLTitleClick();
+    void OpenInBrowserClick();
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QAction* AddCommand(QToolBar* bar, QMenu* menu, const char* buttonName, const char* buttonHint,
                         const char* menuName, const char* menuCaption, const char* menuHint,
                         const char* shortcut, void (TMainForm::*slot)());
     void BuildMenusAndToolbar(QToolBar* bar);
+    void BuildPopupMenus();
     void SplitTo(bool horizontal);
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
     TWindowState CurrentState() const;
     void Enable(const QStringList& names, bool enabled);
+    bool RunSearchDialog();
+    void SelectFirstRowIfNone();
+    void RenderAgain();
+    void OpenDocumentInBrowser();
+    void FocusList();
 
     bool Shown = false;
+    bool Closed = false;
+    int BusyDepth = 0;
+    QElapsedTimer PumpClock;
     QMap<QString, QAction*> Commands;
+    QMap<QString, QAction*> PopupItems;
     QMap<QString, bool> Available;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QSplitter>
@@ -29,6 +30,7 @@ private slots:
 
     void captionIsProductAndVersion() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QString("Lintrove 2.3 "));
@@ -40,14 +42,13 @@ private slots:
 
     void toolbarHasEveryButtonInOrderWithItsHints() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         const QStringList expected = {
-            "OpenSearchButton",   "SaveSearchButton",    "PrintButton",
-            "NewSearchButton",    "ReplaceButton",       "SearchAgainButton",
-            "StartButton",        "StopButton",          "ViewAllButton",
-            "MatchesOnlyButton",  "WholeFileButton",     "PreviousFileButton",
-            "PreviousMatchButton", "NextMatchButton",    "NextFileButton",
-            "HorizontalSplitButton", "VerticalSplitButton", "NewWindowButton",
-            "HelpButton"};
+            "OpenSearchButton",    "SaveSearchButton",  "PrintButton",     "NewSearchButton",
+            "ReplaceButton",       "SearchAgainButton", "StartButton",     "StopButton",
+            "ViewAllButton",       "MatchesOnlyButton", "WholeFileButton", "PreviousFileButton",
+            "PreviousMatchButton", "NextMatchButton",   "NextFileButton",  "HorizontalSplitButton",
+            "VerticalSplitButton", "NewWindowButton",   "HelpButton"};
         QStringList names;
         for (QAction* a : form.findChild<QToolBar*>("Toolbar")->actions())
             if (!a->isSeparator()) names << a->objectName();
@@ -62,11 +63,13 @@ private slots:
 
     void idleWindowOffersOnlyWhatItCanDo() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         QVERIFY(!form.Command("StopButton")->isEnabled());
         QVERIFY(form.Command("ExitMenuItem")->isEnabled());
         QVERIFY(form.Command("NewWindowButton")->isEnabled());
         QVERIFY2(!form.Command("NextFileButton")->isEnabled(), "nothing listed");
-        QVERIFY2(!form.Command("SelectAllMenuItem")->isEnabled(), "no document");
+        // The window starts with an empty page loaded, so Select All has a document.
+        QVERIFY(form.Command("SelectAllMenuItem")->isEnabled());
         form.ProgramData.RunState = 1;
         form.UpdateCommandStates();
         QVERIFY(form.Command("StopButton")->isEnabled());
@@ -76,6 +79,7 @@ private slots:
 
     void splitCommandsMirrorTheLayout() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         form.resize(900, 600);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -92,6 +96,7 @@ private slots:
 
     void modeItemsAreCheckedByTheMode() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         QVERIFY(form.Command("BeginnerMenuItem")->isChecked());
         form.Command("ExpertMenuItem")->trigger();
         QVERIFY(form.ProgramData.ExpertMode);
@@ -101,6 +106,7 @@ private slots:
 
     void firstStartHasTheDefaults() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         QVERIFY(!form.ProgramData.ExpertMode);
         QVERIFY(form.ProgramData.HorizontalSplit);
         QVERIFY(form.ProgramData.ExitConfirm);
@@ -110,6 +116,7 @@ private slots:
 
     void closingIsRefusedWhileBusyAndConfirmedWhenAsked() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         int asked = 0;
         bool answer = false;
         form.AskYesNo = [&](const QString& caption, const QString& text) {
@@ -135,6 +142,7 @@ private slots:
     void closingSavesWhatTheNextStartReads() {
         {
             TMainForm form;
+            form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
             form.ProgramData.ExitConfirm = false;
             form.ProgramData.ExpertMode = true;
             form.SearchData.SearchString = "needle";
@@ -146,6 +154,7 @@ private slots:
         }
         QVERIFY(QFile::exists(QString::fromStdString(lintrove::DefaultParFileName())));
         TMainForm again;
+        again.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         QVERIFY(again.ProgramData.ExpertMode);
         QVERIFY(!again.ProgramData.HorizontalSplit);
         QCOMPARE(again.SearchData.SearchString, std::string("needle"));
@@ -156,6 +165,7 @@ private slots:
 
     void hintReplacesTheStatusLine() {
         TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         form.Command("StartButton")->showStatusText(&form);
         QCOMPARE(form.StatusText(), QString("Start the search"));
     }

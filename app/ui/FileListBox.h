@@ -1,0 +1,64 @@
+// FileListBox.h - TFileListBox, the results list: one row per file with
+// matches, shown in one of four view styles over one model and one selection.
+//
+// Style 3 (details) is a report of the seven columns with movable headers;
+// styles 0 (large icons), 1 (small icons) and 2 (list) show the names with
+// their icons. Single selection of whole rows, kept visible when the list
+// loses the focus. The widget reports what the user does (click, key
+// released, double click, right click, header click); the window decides
+// what follows.
+#pragma once
+
+#include "ResultsModel.h"
+
+#include <QStackedWidget>
+
+class QAbstractItemView;
+class QListView;
+class QTreeView;
+
+namespace lintrove {
+
+class TFileListBox : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit TFileListBox(QWidget* parent = nullptr);
+
+    TResultsModel* Model() const { return ResultsModel; }
+    QTreeView* Details() const { return DetailsView; }
+    QListView* Icons() const { return IconsView; }
+    // The view that shows the rows now.
+    QAbstractItemView* CurrentView() const;
+
+    // 0 large icons, 1 small icons, 2 list, 3 details.
+    int ViewStyle() const { return Style; }
+    void SetViewStyle(int style);
+
+    // The first selected row, -1 when none.
+    int SelectedRow() const;
+    // Selects and focuses row (shown in the view); -1 clears the selection.
+    void SelectRow(int row);
+    void ClearSelection();
+
+    // The caption and width of the columns, by column (not display position).
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+
+signals:
+    void Clicked();
+    void KeyReleased(int key);
+    void DoubleClicked();
+    void ContextMenuRequested(const QPoint& globalPos);
+    void HeaderClicked(int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TResultsModel* ResultsModel;
+    QTreeView* DetailsView;
+    QListView* IconsView;
+    int Style = 3;
+};
+
+} // namespace lintrove

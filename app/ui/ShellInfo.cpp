@@ -1,0 +1,39 @@
+// ShellInfo.cpp - type names and icons over QMimeDatabase and the icon theme.
+#include "ShellInfo.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace lintrove {
+
+QMimeType TShellInfo::TypeOf(const std::string& fullPath) {
+    return Database.mimeTypeForFile(QString::fromStdString(fullPath), QMimeDatabase::MatchDefault);
+}
+
+std::string TShellInfo::TypeName(const std::string& fullPath) {
+    const QMimeType type = TypeOf(fullPath);
+    return type.isValid() ? type.comment().toStdString() : std::string();
+}
+
+std::shared_ptr<TShellIcon> TShellInfo::Icon(const std::string& fullPath) {
+    const QMimeType type = TypeOf(fullPath);
+    const QString key = type.isValid() ? type.name() : QString();
+    if (auto found = Icons.find(key); found != Icons.end()) return found.value();
+    QIcon icon;
+    if (type.isValid()) {
+        icon = QIcon::fromTheme(type.iconName());
+        if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    }
+    if (icon.isNull() && qApp) icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    std::shared_ptr<TShellIcon> result =
+        icon.isNull() ? nullptr : std::make_shared<TQtShellIcon>(icon);
+    Icons.insert(key, result);
+    return result;
+}
+
+QIcon TShellInfo::IconOf(const std::shared_ptr<TShellIcon>& icon) {
+    if (const auto* qt = dynamic_cast<const TQtShellIcon*>(icon.get())) return qt->Icon;
+    return {};
+}
+
+} // namespace lintrove

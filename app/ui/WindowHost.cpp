@@ -1,0 +1,112 @@
+// WindowHost.cpp - the engine's and the renderer's calls on the window.
+#include "WindowHost.h"
+
+#include "HTMLWin.h"
+#include "MainForm.h"
+#include "ZipExtract.h"
+
+#include <QProgressBar>
+
+namespace lintrove {
+
+void TWindowHost::SetRunState(int runState) {
+    Form.ProgramData.RunState = static_cast<uint8_t>(runState);
+    Form.UpdateCommandStates();
+}
+void TWindowHost::SetBusyCursor(bool busy) {
+    Form.SetBusyCursor(busy);
+}
+void TWindowHost::SetViewMode(int viewMode) {
+    Form.ViewMode = viewMode;
+}
+void TWindowHost::SetViewContent(int viewContent) {
+    Form.ViewContent = viewContent;
+}
+void TWindowHost::UpdateCommandStates() {
+    Form.UpdateCommandStates();
+}
+void TWindowHost::UpdateViewButtons() {
+    Form.UpdateViewButtons();
+}
+void TWindowHost::ClearSelection() {
+    Form.ProgramData.SelectedItem = nullptr;
+    Form.ProgramData.ViewedFile = nullptr;
+}
+void TWindowHost::ClearResults() {
+    Form.ClearResults();
+}
+void TWindowHost::AddFileRow(TFileData* record) {
+    Form.AddFileRow(record);
+}
+void TWindowHost::SetListPopupEnabled(bool enabled) {
+    Form.ListPopupEnabled = enabled;
+}
+void TWindowHost::ClearView() {
+    Form.HTMLWin->ClearView();
+}
+void TWindowHost::BeginDocument() {
+    Form.HTMLWin->BeginDocument();
+}
+void TWindowHost::WriteMessageLine(const std::string& text) {
+    Form.HTMLWin->WriteMessageLine(text);
+}
+void TWindowHost::EndDocument() {
+    Form.HTMLWin->EndDocument();
+}
+void TWindowHost::SetStatusText(const std::string& text) {
+    Form.SetStatusText(QString::fromStdString(text));
+}
+void TWindowHost::SetProgressRange(int minimum, int maximum) {
+    Form.ProgressBar->setRange(minimum, std::max(minimum, maximum));
+}
+void TWindowHost::SetProgressPosition(int position) {
+    Form.ProgressBar->setValue(position);
+}
+void TWindowHost::SetDetailsText(int panel, const std::string& text) {
+    Form.SetDetailsText(panel, QString::fromStdString(text));
+}
+void TWindowHost::ShowInfo(const std::string& caption, const std::string& title,
+                           const std::string& text) {
+    Form.Message(QString::fromStdString(caption), QString::fromStdString(title),
+                 QString::fromStdString(text));
+}
+void TWindowHost::PumpMessage() {
+    Form.PumpMessage();
+}
+bool TWindowHost::WindowHidden() {
+    return Form.WindowHidden;
+}
+bool TWindowHost::ShowAllMatchesAfterSearch() {
+    return Form.ProgramData.OMWAS;
+}
+void TWindowHost::ShowTrayNotice(const std::string& tip) {
+    Form.ShowTrayNotice(QString::fromStdString(tip));
+}
+void TWindowHost::ShowAllMatches() {
+    Form.ShowAllMatches();
+}
+
+bool TWindowHost::WholeFileView() const {
+    return Form.WholeFileView;
+}
+void TWindowHost::SetWholeFileView(bool whole) {
+    Form.WholeFileView = whole;
+}
+bool TWindowHost::AbortLoad() const {
+    return Form.AbortLoad;
+}
+
+bool TWindowHost::ExtractZipMember(const TFileData& file, std::string& path) {
+    // The views' copies go to the private temporary folder and overwrite silently.
+    if (!file.InZip) return false;
+    return lintrove::ExtractZipMember(file.ZipName, file.FileName, std::string(), {}, path);
+}
+
+int TWindowHost::MatchWindow() const {
+    return Form.ProgramData.MatchWindow;
+}
+std::string TWindowHost::ProgramFolder() const {
+    return Form.ProgramData.ProgramFolder;
+}
+
+} // namespace lintrove

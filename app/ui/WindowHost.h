@@ -1,0 +1,56 @@
+// WindowHost.h - TWindowHost, the main window as the host of a search and of
+// the views: every call of the engine and the renderer is carried out on the
+// window's controls and state.
+#pragma once
+
+#include "SearchHost.h"
+#include "ViewHost.h"
+
+namespace lintrove {
+
+class TMainForm;
+
+class TWindowHost : public TSearchHost, public TViewHost {
+public:
+    explicit TWindowHost(TMainForm& form) : Form(form) {}
+
+    // TSearchHost
+    void SetRunState(int runState) override;
+    void SetBusyCursor(bool busy) override;
+    void SetViewMode(int viewMode) override;
+    void SetViewContent(int viewContent) override;
+    void UpdateCommandStates() override;
+    void UpdateViewButtons() override;
+    void ClearSelection() override;
+    void ClearResults() override;
+    void AddFileRow(TFileData* record) override;
+    void SetListPopupEnabled(bool enabled) override;
+    void ClearView() override;
+    void BeginDocument() override;
+    void WriteMessageLine(const std::string& text) override;
+    void EndDocument() override;
+    void SetStatusText(const std::string& text) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
+    void SetDetailsText(int panel, const std::string& text) override;
+    void ShowInfo(const std::string& caption, const std::string& title,
+                  const std::string& text) override;
+    void PumpMessage() override;
+    bool WindowHidden() override;
+    bool ShowAllMatchesAfterSearch() override;
+    void ShowTrayNotice(const std::string& tip) override;
+    void ShowAllMatches() override;
+
+    // TViewHost
+    bool WholeFileView() const override;
+    void SetWholeFileView(bool whole) override;
+    bool AbortLoad() const override;
+    bool ExtractZipMember(const TFileData& file, std::string& path) override;
+    int MatchWindow() const override;
+    std::string ProgramFolder() const override;
+
+private:
+    TMainForm& Form;
+};
+
+} // namespace lintrove

@@ -1,0 +1,264 @@
+// WindowSearchTest.cpp - searches driven through the real window: the rows
+// and texts a user sees, Stop, the command states while a search runs, the
+// start-up step and its command line, New Window.
+#include "WindowTestSupport.h"
+
+#include "HelpWindow.h"
+#include "InfoDlg.h"
+#include "SearchEngine.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QTreeView>
+
+using namespace lintrove;
+using namespace lintrove::testing;
+
+class WindowSearchTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<THome> Home;
+    std::unique_ptr<QTemporaryDir> Files;
+
+    void MakeFixture() {
+        WriteFile(*Files, "alpha.txt", "hello world\nnothing here\nhello again\n");
+        WriteFile(*Files, "beta.txt", "no match\nsay hello\n");
+        WriteFile(*Files, "gamma.txt", "nothing at all\n");
+        WriteFile(*Files, "delta.log", "hello but not listed\n");
+    }
+
+private slots:
+    void init() {
+        Home = std::make_unique<THome>();
+        Files = std::make_unique<QTemporaryDir>();
+        MakeFixture();
+    }
+    void cleanup() {
+        Files.reset();
+        Home.reset();
+    }
+
+    void searchListsTheFilesWithMatchesAndSummarises() {
+        TTestWindow w;
+        w.Form.show();
+        w.Search(Files->path().toStdString(), "hello");
+        QCOMPARE(w.Rows(), 2);
+        QStringList names = w.Names();
+        names.sort();
+        QCOMPARE(names, QStringList({"alpha.txt", "beta.txt"}));
+        const int alpha = w.Names().indexOf("alpha.txt");
+        QCOMPARE(w.Cell(alpha, ColumnClass), QString("T"));
+        QCOMPARE(w.Cell(alpha, ColumnFolder), Files->path());
+        QCOMPARE(w.Cell(alpha, ColumnMatches), QString("2"));
+        QCOMPARE(w.Cell(alpha, ColumnSize),
+                 QString::number(QFileInfo(Files->filePath("alpha.txt")).size()));
+        QVERIFY(!w.Cell(alpha, ColumnType).isEmpty());
+        QCOMPARE(w.Form.StatusText(), QString("Search complete"));
+        QCOMPARE(
+            w.Form.DetailsText(0),
+            QString("'hello' in *.txt: 3 matches in 2 files. 3 files searched. 0 files skipped."));
+        QVERIFY(w.Form.DetailsText(1).contains("Kb searched in 0m"));
+        QCOMPARE(w.Form.ProgramData.RunState, uint8_t(0));
+        QVERIFY(w.Enabled("StartButton"));
+        QVERIFY(!w.Enabled("StopButton"));
+        QVERIFY(w.Enabled("SearchAgainButton"));
+        QVERIFY(w.Enabled("NextFileButton"));
+        QVERIFY(!w.Enabled("PreviousFileButton"));
+        QVERIFY(w.Errors.isEmpty());
+        // A screenshot for the eye (kept in /tmp).
+        w.Form.resize(900, 560);
+        w.Form.Command("ViewAllButton")->trigger();
+        w.Form.grab().save("/tmp/lintrove-window.png");
+    }
+
+    void stopDuringTheSearchEndsItAndSaysSo() {
+        for (int i = 0; i < 30; ++i)
+            WriteFile(*Files, QString("many%1.txt").arg(i), "hello\n");
+        TTestWindow w;
+        w.Form.show();
+        QStringList states;
+        w.Form.OnPump = [&] {
+            if (w.Form.ProgramData.RunState != 1 || w.Rows() < 2) return;
+            // What the toolbar offers while the search runs.
+            for (const char* name :
+                 {"StartButton", "NewSearchButton", "OpenSearchButton", "SearchAgainButton",
+                  "ViewAllButton", "NextFileButton", "StopButton", "NewWindowButton",
+                  "HorizontalSplitButton", "VerticalSplitButton", "HelpButton"})
+                states << QString("%1=%2").arg(name).arg(w.Enabled(name));
+            QVERIFY(!w.Form.close()); // refused while busy
+            w.Form.Command("StopButton")->trigger();
+            w.Form.OnPump = nullptr;
+        };
+        w.Search(Files->path().toStdString(), "hello");
+        QCOMPARE(states,
+                 QStringList({"StartButton=0", "NewSearchButton=0", "OpenSearchButton=0",
+                              "SearchAgainButton=0", "ViewAllButton=0", "NextFileButton=0",
+                              "StopButton=1", "NewWindowButton=1", "HorizontalSplitButton=1",
+                              "VerticalSplitButton=1", "HelpButton=1"}));
+        QCOMPARE(w.Form.StatusText(), QString("Search terminated by user"));
+        QVERIFY(w.Rows() >= 2);
+        QVERIFY(w.Rows() < 32);
+        QVERIFY(w.Form.isVisible());
+        QVERIFY(w.Enabled("StartButton"));
+    }
+
+    void invertedRunKeepsReplaceOffAndSearchAgainUsesTheList() {
+        TTestWindow w;
+        w.Form.SetAvailable("ReplaceButton", true);
+        w.Search(Files->path().toStdString(), "hello");
+        QVERIFY(w.Enabled("ReplaceButton"));
+        w.Form.SearchData.Invert = true;
+        w.Form.Command("StartButton")->trigger();
+        QVERIFY(w.Form.LastRunInverted);
+        QVERIFY(!w.Enabled("ReplaceButton"));
+        // The gate follows the run, not a later edit of the parameters.
+        w.Form.SearchData.Invert = false;
+        w.Form.UpdateCommandStates();
+        QVERIFY(!w.Enabled("ReplaceButton"));
+
+        // Search again: the dialog of the mode, then only the listed files.
+        w.Form.SearchData.Invert = false;
+        w.Search(Files->path().toStdString(), "hello");
+        w.Form.SearchData.SearchString = "again";
+        w.DialogResult = [](QDialog&) { return int(QDialog::Accepted); };
+        w.Form.Command("SearchAgainButton")->trigger();
+        QCOMPARE(w.Dialogs.last(), QString("SearchWizardDlg"));
+        QCOMPARE(w.Names(), QStringList({"alpha.txt"}));
+        w.Form.ProgramData.ExpertMode = true;
+        w.DialogResult = nullptr; // cancelled: nothing runs
+        w.Form.Command("NewSearchButton")->trigger();
+        QCOMPARE(w.Dialogs.last(), QString("SearchDlg"));
+        QCOMPARE(w.Names(), QStringList({"alpha.txt"}));
+    }
+
+    void startUpCodes_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("expert");
+        QTest::addColumn<bool>("showDlgOnStart");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("beginner, nothing asked: assistant")
+            << QStringList() << false << false << "SearchWizardDlg" << 0;
+        QTest::newRow("expert with ShowDlgOnStart: criteria")
+            << QStringList() << true << true << "SearchDlg" << 0;
+        QTest::newRow("expert without ShowDlgOnStart: idle")
+            << QStringList() << true << false << "" << 0;
+        QTest::newRow("positional: searches at once")
+            << QStringList({"hello", "*.txt", "FOLDER"}) << false << true << "" << 2;
+        QTest::newRow("options then positional: case-sensitive")
+            << QStringList({"-m", "-r-", "HELLO", "*.txt", "FOLDER"}) << false << true << "" << 0;
+        QTest::newRow("-P opens the criteria dialog in beginner mode")
+            << QStringList({"-PFOLDER"}) << false << false << "SearchDlg" << 0;
+        QTest::newRow("unknown letters and a lone dash: as nothing asked")
+            << QStringList({"-z", "-"}) << true << false << "" << 0;
+        QTest::newRow("-F of a missing file: defaults, and the search runs")
+            << QStringList({"-FFOLDER/missing.par"}) << true << false << "" << 0;
+    }
+    void startUpCodes() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, expert);
+        QFETCH(bool, showDlgOnStart);
+        QFETCH(QString, dialog);
+        QFETCH(int, rows);
+        TStringList params;
+        for (QString a : arguments)
+            params.push_back(a.replace("FOLDER", Files->path()).toStdString());
+        TTestWindow w(true, params);
+        w.Form.ProgramData.ExpertMode = expert;
+        w.Form.ProgramData.ShowDlgOnStart = showDlgOnStart;
+        w.Form.show();
+        QTRY_VERIFY(!w.Form.SplashTimer->isActive());
+        QTest::qWait(5);
+        QCOMPARE(w.Dialogs.join(","), dialog);
+        QCOMPARE(w.Rows(), rows);
+        if (arguments.value(0).startsWith("-F")) {
+            // The search ran with the defaults.
+            QCOMPARE(w.Form.SearchData.SearchString, std::string("Not specified"));
+            QCOMPARE(w.Form.StatusText(), QString("Search complete"));
+            QVERIFY(w.Form.DetailsText(0).startsWith("'Not specified' in "));
+        }
+        if (arguments.value(0) == "-PFOLDER") {
+            QCOMPARE(w.Form.SearchData.Folders, TStringList({Files->path().toStdString()}));
+        }
+    }
+
+    void parFileOptionLoadsTheFileAndSearches() {
+        const std::string par = Files->filePath("saved.par").toStdString();
+        {
+            TSearchData saved;
+            saved.SearchString = "again";
+            saved.SetFileSpecs("*.txt");
+            saved.SetFolders("\"" + Files->path().toStdString() + "\"");
+            saved.SearchMode = 2;
+            TProfile profile;
+            profile.FileName = par;
+            saved.SaveToProfile(profile);
+        }
+        TTestWindow w(true, {"-F" + par});
+        w.Form.show();
+        QTRY_VERIFY(!w.Form.SplashTimer->isActive());
+        QTRY_COMPARE(w.Names(), QStringList({"alpha.txt"}));
+        QCOMPARE(w.Form.DataINI.FileName, par);
+    }
+
+    void newWindowStartsIdleAndIsStartedWithTheMarker() {
+        TTestWindow secondary(false, {"hello", "*.txt", Files->path().toStdString()});
+        secondary.Form.ProgramData.ExpertMode = false; // would show the assistant
+        secondary.Form.show();
+        QTRY_VERIFY(!secondary.Form.SplashTimer->isActive());
+        QTest::qWait(5);
+        QVERIFY(secondary.Dialogs.isEmpty());
+        QCOMPARE(secondary.Rows(), 0);
+        QCOMPARE(secondary.Form.StatusText(), QString("Ready"));
+
+        secondary.Form.Command("NewWindowButton")->trigger();
+        QCOMPARE(secondary.Started.size(), 1);
+        QVERIFY(secondary.Started[0].endsWith("/lintrove32 --new-window"));
+    }
+
+    void trayNoticeWhenTheSearchEndsMinimised() {
+        TTestWindow w;
+        w.Form.WindowHidden = true;
+        w.Search(Files->path().toStdString(), "hello");
+        QCOMPARE(w.Form.TaskIconTip, QString("Lintrove search complete"));
+    }
+
+    void aFolderThatIsMissingIsReportedAndTheRunGoesOn() {
+        TTestWindow w;
+        w.Form.SearchData.SearchString = "hello";
+        w.Form.SearchData.SetFileSpecs("*.txt");
+        w.Form.SearchData.SetFolders("/no/such/folder \"" + Files->path().toStdString() + "\"");
+        w.Form.SearchData.SearchMode = 2;
+        w.Form.Command("StartButton")->trigger();
+        QCOMPARE(int(w.Messages.size()), 1);
+        QCOMPARE(w.Messages[0].Caption, QString("Search Error"));
+        QCOMPARE(w.Messages[0].Text, QString("Unable to search in folder /no/such/folder"));
+        QCOMPARE(w.Rows(), 2);
+    }
+
+    void helpShowsTheContentsPageOrSaysItIsMissing() {
+        TTestWindow w;
+        QTemporaryDir program;
+        QDir(program.path()).mkpath("help");
+        WriteFile(program, "help/index.htm", "<html><body><h1>Lintrove help</h1></body></html>");
+        w.Form.ProgramData.HelpFile = program.filePath("help").toStdString();
+        w.Form.Command("HelpButton")->trigger();
+        QVERIFY(w.Form.HelpWindow->isVisible());
+        QVERIFY(w.Form.HelpWindow->findChild<QTextBrowser*>("HelpBrowser")
+                    ->toPlainText()
+                    .contains("Lintrove help"));
+        w.Form.ShowHelp("html/search-dialog.htm");
+        QVERIFY(w.Form.HelpWindow->findChild<QTextBrowser*>("HelpBrowser")
+                    ->toPlainText()
+                    .contains("not installed"));
+    }
+
+    void anExceptionInACommandIsReportedNotPropagated() {
+        TTestWindow w;
+        w.Form.OpenUrl = [](const QUrl&) -> bool { throw std::runtime_error("opener broke"); };
+        w.Form.PopupItem("OpenInBrowser")->trigger();
+        QCOMPARE(w.Errors, QStringList({"opener broke"}));
+    }
+};
+
+QTEST_MAIN(WindowSearchTest)
+#include "WindowSearchTest.moc"

@@ -1,0 +1,112 @@
+// WindowTestSupport.h - a main window whose every question, message, dialog
+// and opener is answered by the test, over a fixture folder of its own.
+#pragma once
+
+#include "DateTime.h"
+#include "FileListBox.h"
+#include "HTMLWin.h"
+#include "HTMLWindow.h"
+#include "MainForm.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+
+namespace lintrove::testing {
+
+struct TMessageRecord {
+    QString Caption, Title, Text;
+};
+
+// Owns the window and records what it asked of the user.
+class TTestWindow {
+public:
+    explicit TTestWindow(bool primary = true, TStringList commandLine = {}) : Form(primary) {
+        Form.CommandLine = std::move(commandLine);
+        Form.PumpIntervalMs = 0;
+        Form.ProgramData.ExitConfirm = false;
+        Form.AskYesNo = [this](const QString& caption, const QString& text) {
+            Questions << caption + "|" + text;
+            return Answer;
+        };
+        Form.ReportError = [this](const QString& text) { Errors << text; };
+        Form.Message = [this](const QString& c, const QString& t, const QString& x) {
+            Messages.push_back({c, t, x});
+        };
+        Form.ExecDialog = [this](QDialog& dialog) {
+            Dialogs << dialog.objectName();
+            return DialogResult ? DialogResult(dialog) : int(QDialog::Rejected);
+        };
+        Form.OpenUrl = [this](const QUrl& url) {
+            Opened << url;
+            return OpenerWorks;
+        };
+        Form.StartProgram = [this](const QString& program, const QStringList& arguments) {
+            Started << program + " " + arguments.join(' ');
+            return true;
+        };
+    }
+
+    // Runs a search of folder for text in the files of specs.
+    void Search(const std::string& folder, const std::string& text,
+                const std::string& specs = "*.txt") {
+        Form.SearchData.SearchString = text;
+        Form.SearchData.SetFileSpecs(specs);
+        Form.SearchData.SetFolders("\"" + folder + "\"");
+        Form.SearchData.RecurseSubdirectories = false;
+        Form.SearchData.CountFilesFirst = false;
+        Form.SearchData.SearchMode = 2;
+        Form.SearchData.Invert = false;
+        Form.ProgramData.OMWAS = false;
+        Form.Command("StartButton")->trigger();
+    }
+
+    int Rows() const { return Form.FileListBox->Model()->Count(); }
+    QString Cell(int row, int column) const {
+        return TResultsModel::CellText(*Form.FileListBox->Model()->Record(row), column);
+    }
+    QStringList Names() const {
+        QStringList names;
+        for (int r = 0; r < Rows(); ++r)
+            names << Cell(r, ColumnName);
+        return names;
+    }
+    bool Enabled(const char* name) const { return Form.Command(name)->isEnabled(); }
+    QString Shown() const { return Form.HTMLWindow->toPlainText(); }
+
+    TMainForm Form;
+    QStringList Questions, Errors, Dialogs, Started;
+    std::vector<TMessageRecord> Messages;
+    QList<QUrl> Opened;
+    bool Answer = false;
+    bool OpenerWorks = true;
+    std::function<int(QDialog&)> DialogResult;
+};
+
+// A fresh settings folder per test, made before any window.
+class THome {
+public:
+    THome() {
+        qputenv("LINTROVE_HOME", Dir.path().toUtf8());
+        InitDateFormats("en_GB");
+    }
+    QTemporaryDir Dir;
+};
+
+// Writes a fixture file and gives its full path.
+inline std::string WriteFile(const QTemporaryDir& dir, const QString& name,
+                             const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return dir.filePath(name).toStdString();
+}
+
+} // namespace lintrove::testing
