@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix, and the Debian package.
 #
 #   bin/lintrove32, bin/lintrove             the window and the console twin
-#   lib/libpatx32.so, lib/libtln32.so        found through the programs' RPATH
+#   lib/lintrove/libpatx32.so, libtln32.so   found through the programs' RPATH
 #   share/lintrove/                          style.css, help/, icons (ProgramFilesFolder)
 #   share/applications/, share/metainfo/     the desktop entry and its AppStream data
 #   share/icons/hicolor/<size>/apps/         the application icon
@@ -13,7 +13,7 @@ foreach(program lintrove32 lintrove)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-install(TARGETS patx32 tln32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS patx32 tln32 LIBRARY DESTINATION ${LINTROVE_INSTALL_LIBDIR})
 
 set(LINTROVE_SHARE ${CMAKE_INSTALL_DATADIR}/lintrove)
 install(FILES resources/style.css DESTINATION ${LINTROVE_SHARE})
@@ -49,6 +49,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Search the contents of files\n Lintrove searches files for plain text, regular expressions or words that\n sound alike, with date, size, text/binary and folder filters, ZIP archive\n search, a view of the matching lines with context, and replace with\n confirmation and backups. Includes the console program lintrove.")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Lintrove searches files for plain text, regular expressions or words that sound alike, with date, size, text/binary and folder filters, ZIP archive search, a view of the matching lines with context, and replace with confirmation and backups. Includes the console program lintrove.")
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -9,6 +9,7 @@ packages=(
   libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   fonts-dejavu-core xauth xvfb
+  poppler-utils desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
