@@ -26,7 +26,8 @@ for f in bin/lintrove bin/lintrove32 share/lintrove/style.css share/lintrove/hel
          share/icons/hicolor/scalable/apps/lintrove.svg share/icons/hicolor/48x48/apps/lintrove.png; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
-ls "$prefix"/lib*/libpatx32.so "$prefix"/lib*/libtln32.so >/dev/null || fail "libraries not installed"
+ls "$prefix"/lib*/lintrove/libpatx32.so "$prefix"/lib*/lintrove/libtln32.so >/dev/null \
+  || fail "libraries not installed"
 
 # The programs find their libraries through their RPATH, not the build tree.
 export LD_LIBRARY_PATH=
