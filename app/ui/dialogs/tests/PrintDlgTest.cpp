@@ -124,7 +124,7 @@ private slots:
         const QString text = QString::fromUtf8(run.readAllStandardOutput());
         QVERIFY(text.contains("Lintrove search results"));
         QVERIFY(text.contains("Searched for \"needle\" in /home/ann/docs"));
-        QVERIFY(text.contains("file-12-with-a-l..."));
+        QVERIFY(text.contains("file-12-with-a-lo..."));
     }
 
     void aFullPageStartsANewOne() {
