@@ -49,6 +49,7 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
         Mode = mode;
         return true;
     };
+    bool selectedGiven = false;
 
     for (std::size_t i = 0; i < params.size(); ++i) {
         const std::string& p = params[i];
@@ -95,6 +96,20 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
             }
             continue;
         }
+        if (name == "--replace") {
+            if (!value(ReplaceString)) return false;
+            Replace = true;
+            continue;
+        }
+        if (name == "--selected") {
+            if (!value(SelectedPath)) return false;
+            if (SelectedPath.empty()) {
+                error = "Option --selected needs a file name";
+                return false;
+            }
+            selectedGiven = true;
+            continue;
+        }
         if (hasInline) {
             error = "Option " + name + " takes no value";
             return false;
@@ -113,6 +128,12 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
             Log = true;
         } else if (name == "--summary") {
             Summary = true;
+        } else if (name == "--overwrite") {
+            Overwrite = true;
+        } else if (name == "--backup") {
+            Backup = true;
+        } else if (name == "--short-names") {
+            ShortNames = true;
         } else if (name == "--help") {
             Help = true;
         } else if (name == "--version") {
@@ -122,6 +143,35 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
             return false;
         }
     }
+    ModeGiven = modeGiven;
+    if (Help || Version) return true;
+
+    // A replace option without --replace would search and silently change
+    // nothing the user meant to change.
+    const std::pair<bool, const char*> replaceOnly[] = {{Overwrite, "--overwrite"},
+                                                        {Backup, "--backup"},
+                                                        {ShortNames, "--short-names"},
+                                                        {selectedGiven, "--selected"}};
+    for (const auto& [given, option] : replaceOnly) {
+        if (given && !Replace) {
+            error = std::string("Option ") + option + " needs --replace";
+            return false;
+        }
+    }
+    // A side copy leaves the original as it is: there is nothing to back up.
+    if (Backup && !Overwrite) {
+        error = "Option --backup needs --overwrite (side copies leave the original unchanged)";
+        return false;
+    }
+    // The export is a CSV document; report lines after it would read as
+    // broken records.
+    if (Replace && Mode == TOutputMode::Csv) {
+        error = "Option --csv cannot be combined with --replace: the replace report would "
+                "follow the CSV on standard output";
+        return false;
+    }
+    // With --replace the report is the output; rows come only when asked.
+    if (Replace && !modeGiven) Mode = TOutputMode::None;
     return true;
 }
 
@@ -157,6 +207,25 @@ Output (one of them; the default is --list):
   --html FILE  the all-matches results document, written to FILE
   --context N  lines of context around each match for --lines and --html
 
+Replace (after the search, in every listed file; no confirmation is asked):
+  --replace TEXT   replace every match the search recorded with TEXT, taken
+                   literally (no pattern syntax, no group references); each
+                   changed line keeps its own line end and every other byte
+                   of the file stays as it is
+  --overwrite      change the original files; without it each result goes
+                   to a side copy NAME.new beside the original, which stays
+                   unchanged
+  --backup         with --overwrite: keep the original as NAME.bak
+  --short-names    name the copies after the file name up to its first dot
+                   (report.txt gives report.new and report.bak)
+  --selected PATH  replace only in PATH, which must be one of the listed files
+  The report goes to standard output: for each file its path, the report
+  lines ("3 changes made", "Changes have been saved in ...", or why the file
+  was not changed) and an empty line. The search's rows are written before
+  it only when an output mode other than --csv is given; --html writes the
+  document of the search, before anything is replaced. An inverted search
+  (-v) cannot be replaced.
+
 Other options:
   --zip      search inside ZIP archives; a member is shown as ARCHIVE/MEMBER
   --log      list skipped files and the reasons on standard error
@@ -167,7 +236,11 @@ Other options:
 
 Exit status: 0 when a match was found, 1 when none was, 2 when the search
 could not run as asked (a bad option or pattern, a folder that could not be
-searched).
+searched), 130 when stopped by an interrupt. With --replace: 0 when at least
+one replacement was made, 1 when none was, 2 when the run could not be done
+as asked or a file was not changed (its report says why); an interrupt
+during the replace ends it before the next change, the file in work keeping
+its original contents.
 )";
 }
 

@@ -3,8 +3,11 @@
 // Every parameter that begins with "--" belongs to the console twin and is
 // taken out before the rest goes to the window's command-line parser, in
 // the order given; a lone "--" ends the long options (everything after it
-// is passed on as it is). --html and --context take the next parameter, or
-// the text after "=" ("--context=2"). At most one output mode may be given.
+// is passed on as it is). --html, --context, --replace and --selected take
+// the next parameter, or the text after "=" ("--context=2"). At most one
+// output mode may be given. The replace options are checked together: the
+// options of a replace need --replace, --backup needs --overwrite, and the
+// CSV export cannot share standard output with the replace report.
 #pragma once
 
 #include <string>
@@ -12,7 +15,8 @@
 
 namespace lintrove {
 
-enum class TOutputMode { List, Files, Count, Lines, Csv, Html };
+// None: no rows (the default with --replace, whose report is the output).
+enum class TOutputMode { None, List, Files, Count, Lines, Csv, Html };
 
 struct TConsoleOptions {
     TOutputMode Mode = TOutputMode::List;
@@ -21,9 +25,17 @@ struct TConsoleOptions {
     bool Zip = false;     // --zip: SearchZips on
     bool Log = false;     // --log: ShowLog on, skipped files to standard error
     bool Summary = false; // --summary: details-bar texts and status line to standard error
+    // --replace TEXT: replace every recorded match with TEXT after the search.
+    bool Replace = false;
+    std::string ReplaceString;
+    bool Overwrite = false;   // --overwrite: change the originals, not side copies
+    bool Backup = false;      // --backup: keep name.bak of a changed original
+    bool ShortNames = false;  // --short-names: copies named after the name's first dot
+    std::string SelectedPath; // --selected PATH: replace in that listed file only
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Rest; // what the window's parser reads
+    bool ModeGiven = false;        // an output mode was named
 
     // Takes the long options out of params (without the program name).
     // False with error set to the message for a parameter that is not one

@@ -6,11 +6,19 @@
 // progress bar to size); -F loads a parameter file over them. Exit status:
 // 0 a match was found, 1 none, 2 the search could not run as asked,
 // 130 stopped by an interrupt.
+//
+// --replace runs the replace engine over the listed files once the search is
+// complete (and its rows and document are written, as they read the files
+// as the search saw them). Its exit status is its own: 0 a replacement was
+// made, 1 none, 2 the run could not be done as asked or a file was not
+// changed. An interrupt during the replace only asks it to stop before the
+// next change; it never ends the process in the middle of a file's commit.
 #include "AllMatches.h"
 #include "CharClass.h"
 #include "ConsoleHost.h"
 #include "ConsoleOptions.h"
 #include "ConsoleOutput.h"
+#include "ConsoleReplaceHost.h"
 #include "ConsoleShell.h"
 #include "ConsoleViewHost.h"
 #include "DateTime.h"
@@ -18,7 +26,10 @@
 #include "HTMLWin.h"
 #include "Paths.h"
 #include "Profile.h"
+#include "ProgramData.h"
 #include "Rep.h"
+#include "ReplaceData.h"
+#include "ReplaceEngine.h"
 #include "SearchData.h"
 #include "SearchEngine.h"
 #include "SearchRun.h"
@@ -37,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef LINTROVE_PRODUCT_VERSION
@@ -56,12 +68,14 @@ extern "C" void OnInterrupt(int) {
     if (StopFlag) StopFlag->store(true);
 }
 
-void InstallInterruptHandler() {
+// once: a second interrupt ends the process at once (a search changes no
+// file); otherwise every interrupt only sets the flag (a replace must not
+// be ended while it writes a file).
+void InstallInterruptHandler(bool once = true) {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    // A second interrupt ends the process at once.
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = once ? SA_RESETHAND : 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
@@ -99,6 +113,87 @@ bool WriteHtml(const TFileList& list, const std::string& description, int contex
         return false;
     }
     return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The listed record that path names: the path a row shows (a relative path
+// is taken from the current folder), or failing that the same file under
+// another name. Null when the file is not listed.
+const TFileData* FindListed(const TFileList& list, const std::string& path) {
+    const std::string full = path[0] == '/' ? path : JoinPath(CurrentDirectory(), path);
+    for (const auto& record : list)
+        if (ShownPath(*record) == path || ShownPath(*record) == full) return record.get();
+    for (const auto& record : list)
+        if (!record->InZip && SameFile(record->FullPath, full)) return record.get();
+    return nullptr;
+}
+
+struct TReplaceOutcome {
+    int Exit = ExitNoMatch;
+    bool Interrupted = false;
+};
+
+// The replace run over the list (or its selected record) with the report
+// on standard output.
+TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list,
+                           const TFileData* selected, std::string& summary) {
+    TReplaceData replace;
+    replace.ReplaceString = options.ReplaceString;
+    // The host answers every question itself (Yes, or Cancel All on an
+    // interrupt), which is what lets an interrupt stop the run cleanly.
+    replace.Confirmation = true;
+    replace.Overwrite = options.Overwrite;
+    replace.MakeBackup = options.Backup;
+    replace.Mode = selected ? ReplaceModeSelectedFile : ReplaceModeAllFiles;
+    TProgramData program;
+    program.SetDefaults();
+    program.ShortFilenames = options.ShortNames;
+
+    std::atomic<bool> stop{false};
+    TConsoleReplaceHost host(stdout, stop);
+    TReplaceEngine engine(replace, program, host);
+    {
+        // The signal settings of the run, undone however it ends.
+        struct TRunSignals {
+            explicit TRunSignals(std::atomic<bool>& flag) {
+                StopFlag = &flag;
+                InstallInterruptHandler(false);
+                // A closed pipe shows as a failed write, which stops the run,
+                // instead of ending the process between a file's changes and
+                // its report.
+                struct sigaction ignore {};
+                ignore.sa_handler = SIG_IGN;
+                sigemptyset(&ignore.sa_mask);
+                sigaction(SIGPIPE, &ignore, &Pipe);
+            }
+            ~TRunSignals() {
+                sigaction(SIGPIPE, &Pipe, nullptr);
+                StopFlag = nullptr;
+            }
+            struct sigaction Pipe {};
+        } signals(stop);
+        engine.Run(list, selected);
+    }
+
+    summary = host.StatusText();
+    TReplaceOutcome outcome;
+    outcome.Interrupted = stop.load();
+    if (host.WriteFailed()) {
+        std::fprintf(stderr, "lintrove: write error on standard output: the replace report is "
+                             "incomplete\n");
+        outcome.Exit = ExitTrouble;
+    } else if (host.FilesNotChanged() > 0) {
+        outcome.Exit = ExitTrouble;
+    } else {
+        outcome.Exit = host.Changes() > 0 ? ExitMatch : ExitNoMatch;
+    }
+    return outcome;
 }
 
 int Run(const std::vector<std::string>& params) {
@@ -146,6 +241,12 @@ int Run(const std::vector<std::string>& params) {
     }
     if (data.FileSpecs.empty() || data.Folders.empty())
         return Fail("Nothing to search: the parameters name no file specification or no folder");
+
+    // The lines of an inverted search are those without a match: replacing
+    // "at" them would change text that never matched.
+    if (options.Replace && data.Invert)
+        return Fail("--replace cannot be used with an inverted search (-v): its lines are the "
+                    "ones that do not match");
 
     data.SearchFilesInList = false;
     if (options.Zip) data.SearchZips = true;
@@ -196,14 +297,38 @@ int Run(const std::vector<std::string>& params) {
     }
     StopFlag = nullptr;
 
-    if (options.Summary) {
+    const auto summary = [&](const std::string& replaceStatus) {
+        if (!options.Summary) return;
         std::fprintf(stderr, "%s\n%s\n%s\n", host.DetailsText(0).c_str(),
                      host.DetailsText(1).c_str(), host.StatusText().c_str());
+        if (!replaceStatus.empty()) std::fprintf(stderr, "%s\n", replaceStatus.c_str());
+    };
+    // Nothing is replaced after an incomplete search, nor when the search's
+    // own output already failed (the report would be lost too).
+    if (!options.Replace || !written || !stats.Completed) {
+        summary(std::string());
+        if (!written) return Fail("write error on standard output");
+        if (!stats.Completed) return ExitInterrupted;
+        if (host.ErrorShown()) return ExitTrouble;
+        return stats.FilesWithMatches > 0 ? ExitMatch : ExitNoMatch;
     }
-    if (!written) return Fail("write error on standard output");
-    if (!stats.Completed) return ExitInterrupted;
+
+    const TFileData* selected = nullptr;
+    if (!options.SelectedPath.empty()) {
+        selected = FindListed(list, options.SelectedPath);
+        if (!selected) {
+            summary(std::string());
+            return Fail("--selected " + options.SelectedPath +
+                        " is not among the files the search listed; nothing was replaced");
+        }
+    }
+    std::string replaceStatus;
+    const TReplaceOutcome outcome = RunReplace(options, list, selected, replaceStatus);
+    summary(replaceStatus);
+    if (outcome.Interrupted) return ExitInterrupted;
+    // A folder the search could not enter: the files in it were not replaced.
     if (host.ErrorShown()) return ExitTrouble;
-    return stats.FilesWithMatches > 0 ? ExitMatch : ExitNoMatch;
+    return outcome.Exit;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
@@ -368,6 +369,234 @@ TEST_F(ConsoleTest, ZipMembersAreSearchedAndShownUnderTheArchive) {
     // Without --zip the archive is a file like any other.
     result = Run({"--count", "-r-", "hello", "m.txt"});
     EXPECT_EQ(result.Status, 1);
+}
+
+// --- Replace ---------------------------------------------------------------
+
+// The names in a folder, sorted, without the test's own output files.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != ".stdout" && name != ".stderr")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ConsoleReplaceTest : public ::testing::Test {
+protected:
+    TResult Run(std::vector<std::string> args) { return RunCli(args, Tree.Path); }
+    std::string P(const std::string& name) const { return Tree / name; }
+
+    TestFolder Tree;
+};
+
+TEST_F(ConsoleReplaceTest, SideCopiesByDefaultLeaveTheOriginalAsItWas) {
+    const std::string original = "hello world\nfoo\nHello again hello\n";
+    Tree.Write("a.txt", original);
+    const TResult result = Run({"--replace", "XY", "-r-", "hello", "a.txt"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out, P("a.txt") + "\n3 changes made\nChanges have been saved in " +
+                              P("a.txt.new") + "\n\n");
+    EXPECT_EQ(ReadAll(P("a.txt")), original);
+    EXPECT_EQ(ReadAll(P("a.txt.new")), "XY world\nfoo\nXY again XY\n");
+    // No temporary file is left behind.
+    EXPECT_EQ(FolderNames(Tree.Path), (std::vector<std::string>{"a.txt", "a.txt.new"}));
+}
+
+// --overwrite changes the recorded matches and nothing else: every line
+// keeps its own end, and a missing final line end stays missing.
+TEST_F(ConsoleReplaceTest, OverwriteChangesOnlyTheMatchesByteForByte) {
+    struct Case {
+        const char* Name;
+        std::string Before;
+        std::vector<std::string> Args; // before the file name
+        std::string After;
+    };
+    const Case cases[] = {
+        {"lf.txt",
+         "aaa\nb a\n\nend\n",
+         {"--replace", "XY", "-m", "-r-", "a"},
+         "XYXYXY\nb XY\n\nend\n"},
+        {"crlf.txt",
+         "one cat\r\ntwo\r\ncat cat\r\n",
+         {"--replace", "dog", "-r-", "cat"},
+         "one dog\r\ntwo\r\ndog dog\r\n"},
+        {"mixed.txt", "cat\r\ncat\ncat", {"--replace", "", "-r-", "cat"}, "\r\n\n"},
+        {"lonecr.txt",
+         "a cat\rb\ncat\n",
+         {"--replace", "longer text", "-r-", "cat"},
+         "a longer text\rb\nlonger text\n"},
+        // The replacement is literal: no group references, no pattern syntax.
+        {"literal.txt", "key=1\n", {"--replace", "\\1&$0", "-r-", "k[a-z]+"}, "\\1&$0=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tree.Write(c.Name, c.Before);
+        std::vector<std::string> args = c.Args;
+        args.insert(args.begin(), "--overwrite");
+        args.push_back(c.Name);
+        const TResult result = Run(args);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_NE(result.Out.find("\nChanges have been made to the original file\n"),
+                  std::string::npos)
+            << result.Out;
+        EXPECT_EQ(ReadAll(P(c.Name)), c.After);
+        unlink(P(c.Name).c_str());
+        // Neither side copy nor backup is kept.
+        EXPECT_EQ(FolderNames(Tree.Path), std::vector<std::string>{});
+    }
+}
+
+// Which copies are kept, and under which names.
+TEST_F(ConsoleReplaceTest, BackupAndShortNamesNameTheKeptCopies) {
+    struct Case {
+        std::vector<std::string> Flags;
+        std::string Changed;  // the original afterwards
+        std::string KeptName; // the copy left beside it
+        std::string Kept;     // its content
+        std::string Report;   // the lines after the count line
+    };
+    const std::string before = "x old\ny\n";
+    const std::string after = "x new\ny\n";
+    const Case cases[] = {
+        {{"--overwrite", "--backup"},
+         after,
+         "r.e.txt.bak",
+         before,
+         "Changes have been made to the original file\nA backup was created first: " +
+             P("r.e.txt.bak") + "\n"},
+        {{"--overwrite", "--backup", "--short-names"},
+         after,
+         "r.bak",
+         before,
+         "Changes have been made to the original file\nA backup was created first: " + P("r.bak") +
+             "\n"},
+        {{"--short-names"},
+         before,
+         "r.new",
+         after,
+         "Changes have been saved in " + P("r.new") + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.KeptName);
+        Tree.Write("r.e.txt", before);
+        std::vector<std::string> args = c.Flags;
+        for (const char* arg : {"--replace", "new", "-r-", "old", "r.e.txt"})
+            args.push_back(arg);
+        const TResult result = Run(args);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Out, P("r.e.txt") + "\n1 changes made\n" + c.Report + "\n");
+        EXPECT_EQ(ReadAll(P("r.e.txt")), c.Changed);
+        EXPECT_EQ(ReadAll(P(c.KeptName)), c.Kept);
+        EXPECT_EQ(FolderNames(Tree.Path), Lines({c.KeptName, "r.e.txt"}));
+        unlink(P(c.KeptName).c_str());
+    }
+}
+
+TEST_F(ConsoleReplaceTest, SelectedReplacesInThatListedFileOnly) {
+    mkdir((Tree / "sub").c_str(), 0700);
+    Tree.Write("one.txt", "hello 1\n");
+    Tree.Write("sub/two.txt", "hello 2\n");
+    // A relative path, a path through "..", and the full path name the file.
+    for (const std::string& selected :
+         {std::string("sub/two.txt"), std::string("./sub/../sub/two.txt"), P("sub/two.txt")}) {
+        SCOPED_TRACE(selected);
+        const TResult result =
+            Run({"--replace", "bye", "--overwrite", "--selected", selected, "hello", "*.txt"});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Out, P("sub/two.txt") +
+                                  "\n1 changes made\nChanges have been made to the original "
+                                  "file\n\n");
+        EXPECT_EQ(ReadAll(P("one.txt")), "hello 1\n");
+        EXPECT_EQ(ReadAll(P("sub/two.txt")), "bye 2\n");
+        Tree.Write("sub/two.txt", "hello 2\n");
+    }
+}
+
+// Requests a replace cannot honour end with 2 before any file is touched.
+TEST_F(ConsoleReplaceTest, RequestsThatCannotBeDoneExitWithTwoAndChangeNothing) {
+    const std::string original = "hello\nother\n";
+    Tree.Write("a.txt", original);
+    Tree.Write("b.txt", "hello too\n");
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{"--replace", "x", "--overwrite", "-v", "-r-", "hello", "a.txt"},
+         "lintrove: --replace cannot be used with an inverted search (-v)"},
+        {{"--replace", "x", "--overwrite", "-V", "-r-", "hello", "a.txt"},
+         "lintrove: --replace cannot be used with an inverted search (-v)"},
+        {{"--replace", "x", "--overwrite", "--selected", "missing.txt", "-r-", "hello", "*.txt"},
+         "lintrove: --selected missing.txt is not among the files the search listed"},
+        // An existing file the search did not list is not replaced either.
+        {{"--replace", "x", "--overwrite", "--selected", "a.txt", "-r-", "too", "*.txt"},
+         "lintrove: --selected a.txt is not among the files the search listed"},
+        {{"--overwrite", "-r-", "hello", "a.txt"}, "lintrove: Option --overwrite needs --replace"},
+        {{"--selected", "a.txt", "hello", "a.txt"}, "lintrove: Option --selected needs --replace"},
+        {{"--replace", "x", "--backup", "hello", "a.txt"},
+         "lintrove: Option --backup needs --overwrite"},
+        {{"--replace", "x", "--csv", "hello", "a.txt"},
+         "lintrove: Option --csv cannot be combined with --replace"},
+        {{"hello", "a.txt", "--replace"}, "lintrove: Option --replace needs a value"},
+        {{"--replace", "x", "--selected=", "hello", "a.txt"},
+         "lintrove: Option --selected needs a file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Err);
+        const TResult result = Run(c.Args);
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err.compare(0, c.Err.size(), c.Err), 0) << result.Err;
+        EXPECT_EQ(ReadAll(P("a.txt")), original);
+        EXPECT_EQ(FolderNames(Tree.Path), (std::vector<std::string>{"a.txt", "b.txt"}));
+    }
+}
+
+// A file the run cannot change gets its report line and makes the exit
+// status 2; the other files are still done. Nothing found is 1.
+TEST_F(ConsoleReplaceTest, FilesNotChangedAreReportedAndGiveTwo) {
+    Tree.Write("a.txt", "hello\n");
+    Tree.Write("locked.txt", "hello\n");
+    chmod(P("locked.txt").c_str(), 0444);
+    WriteZip(P("pack.zip"), "m.txt", "hello\n");
+    TResult result = Run({"--replace", "bye", "--overwrite", "--zip", "-r-", "hello", "*.txt"});
+    EXPECT_EQ(result.Status, 2);
+    const std::vector<std::string> lines = SortedLines(result.Out);
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("Replace not performed - file is read-only.")) << result.Out;
+    EXPECT_TRUE(has("Replace not performed - file is in a ZIP archive.")) << result.Out;
+    EXPECT_TRUE(has(P("pack.zip") + "/m.txt")) << result.Out;
+    EXPECT_TRUE(has("1 changes made")) << result.Out;
+    EXPECT_EQ(ReadAll(P("a.txt")), "bye\n");
+    EXPECT_EQ(ReadAll(P("locked.txt")), "hello\n");
+
+    result = Run({"--replace", "bye", "--overwrite", "-r-", "absent", "*.txt"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+}
+
+// An output mode writes the search's rows before the report; the summary
+// ends with the replace's status line.
+TEST_F(ConsoleReplaceTest, RowsOfAnOutputModeComeBeforeTheReport) {
+    Tree.Write("a.txt", "hello hello\n");
+    const TResult result =
+        Run({"--count", "--summary", "--replace", "bye", "-r-", "hello", "a.txt"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, P("a.txt") + ":2\n" + P("a.txt") +
+                              "\n2 changes made\nChanges have been saved in " + P("a.txt.new") +
+                              "\n\n");
+    EXPECT_EQ(result.Err.substr(result.Err.size() - 34), "Search complete\nReplace complete.\n")
+        << result.Err;
 }
 
 } // namespace

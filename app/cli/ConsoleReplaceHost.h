@@ -1,0 +1,70 @@
+// ConsoleReplaceHost.h - TConsoleReplaceHost, the replace host of the
+// console twin.
+//
+// The report goes to standard output as text: for each file the path it is
+// shown by, its report lines, then the footer (its message, if any, and an
+// empty line). Each file's section is flushed when it ends, so what has been
+// changed is on record before the next file is touched. The host keeps the
+// tally the exit status is made from: a section that holds a count line
+// ("N changes made") is a file the run went through; any other section is a
+// file that was not changed (a refusal or a failure, whose report line says
+// why).
+//
+// The run asks no question of the user. The host is nevertheless asked for
+// every replacement (the engine runs with Confirmation on), and answers Yes
+// - or Cancel All once an interrupt came or the report could no longer be
+// written, which ends the run with the file in work left as it was.
+#pragma once
+
+#include "ReplaceEngine.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace lintrove {
+
+class TConsoleReplaceHost : public TReplaceHost {
+public:
+    // out is usually stdout; stop is set by an interrupt.
+    TConsoleReplaceHost(std::FILE* out, const std::atomic<bool>& stop);
+
+    // Replacements made, over every file of the run.
+    long long Changes() const { return ChangeCount; }
+    // Files whose section had no count line: refused or failed.
+    int FilesNotChanged() const { return NotChanged; }
+    // The run was ended by an interrupt or a failed write of the report.
+    bool Stopped() const { return StoppedRun; }
+    // The report could not be written completely.
+    bool WriteFailed() const { return OutputFailed; }
+    const std::string& StatusText() const { return Status; }
+
+    void BeginDocument() override {}
+    void WriteFileHeader(const TFileData& file) override;
+    void WriteMessageLine(const std::string& text) override;
+    void WriteFileFooter(const std::string& message) override;
+    void EndDocument() override;
+
+    void SetStatusText(const std::string& text) override { Status = text; }
+    void SetDetailsText(int, const std::string&) override {}
+    void SetViewContent(int) override {}
+    void UpdateCommandStates() override {}
+
+    TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
+                                  const std::string& line, const std::string& candidate) override;
+
+private:
+    void PutLine(const std::string& text);
+    void CheckOutput();
+
+    std::FILE* Out;
+    const std::atomic<bool>& Stop;
+    long long ChangeCount = 0;
+    int NotChanged = 0;
+    bool SectionCounted = false; // the open section has its count line
+    bool StoppedRun = false;
+    bool OutputFailed = false;
+    std::string Status;
+};
+
+} // namespace lintrove
