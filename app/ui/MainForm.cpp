@@ -2,21 +2,31 @@
 #include "MainForm.h"
 
 #include "AllMatches.h"
+#include "DialogHooks.h"
 #include "DocumentLinks.h"
+#include "Export.h"
+#include "ExtractTo.h"
 #include "FileListBox.h"
 #include "HTMLWin.h"
 #include "HTMLWindow.h"
 #include "HelpWindow.h"
 #include "InfoDlg.h"
+#include "OpenWith.h"
 #include "Paths.h"
 #include "PreferencesDlg.h"
+#include "PrintDlg.h"
 #include "Registry.h"
+#include "ReplaceConfirmDlg.h"
+#include "ReplaceDlg.h"
+#include "ReplaceEngine.h"
+#include "ReplaceWizardDlg.h"
 #include "SearchDlg.h"
 #include "SearchEngine.h"
 #include "SearchRun.h"
 #include "SearchWizardDlg.h"
 #include "Version.h"
 #include "WindowHost.h"
+#include "WindowReplaceHost.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,12 +37,15 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSplitter>
@@ -46,6 +59,8 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lintrove {
 namespace {
@@ -84,6 +99,42 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     ChooseOpenFile = [this](const QString& caption, const QString& filter) {
         return QFileDialog::getOpenFileName(this, caption, QString(), filter);
     };
+    ChooseSaveFile = [this](const QStringList& filters, int& filterIndex) {
+        QFileDialog dialog(this, "Save As");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        // The dialog adds the chosen type's extension to a bare name itself,
+        // so its overwrite question is asked about the file really written.
+        auto suffixOf = [](int i) {
+            return QString::fromLatin1(SaveFileTypes[std::clamp(i, 0, 3)].Extension).mid(1);
+        };
+        dialog.selectNameFilter(filters.value(filterIndex));
+        dialog.setDefaultSuffix(suffixOf(filterIndex));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &filters, suffixOf](const QString& filter) {
+                             dialog.setDefaultSuffix(suffixOf(int(filters.indexOf(filter))));
+                         });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+        return dialog.selectedFiles().first();
+    };
+    Alert = [this](const QString& title, const QString& text, bool withCancel) {
+        QMessageBox box(QMessageBox::NoIcon, title, text,
+                        withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
+        box.exec();
+    };
+    ConfirmReplace = [this](const std::string& path, int32_t line, const std::string& now,
+                            const std::string& candidate) {
+        return ReplaceConfirmDlg->Ask(path, line, now, candidate);
+    };
+    SetUpPrinter = [this](QPrinter& printer) { return PrinterSetup(this, printer); };
+    OpenWithProgram = [](const std::string& path) { return OpenWithAssociatedProgram(path); };
+    UnzipFolderChooser = [](QWidget* owner, const QString& initial) {
+        return ChooseUnzipFolder(owner, initial);
+    };
+    ReplaceExistingQuestion = [](QWidget* owner) { return ConfirmReplaceExisting(owner); };
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         if (argument != QLatin1String(NewWindowMarker))
             CommandLine.push_back(argument.toStdString());
@@ -93,7 +144,9 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     Host = std::make_unique<TWindowHost>(*this);
     ReplaceData.ReadSettings();
     ProgramData.ReadSettings();
-    ProgramData.ProgramFolder = ExecutableFolder();
+    // The program's read-only files (style sheet, help, icons): beside the
+    // executable in the build tree, <prefix>/share/lintrove when installed.
+    ProgramData.ProgramFolder = ProgramFilesFolder();
     ProgramData.HelpFile = JoinPath(ProgramData.ProgramFolder, "help");
     ProgramData.RunState = RunStateIdle;
     ProgramData.SelectedItem = nullptr;
@@ -101,6 +154,15 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     DataINI.FileName = DefaultParFileName();
     SearchData.LoadFromProfile(DataINI);
     setWindowTitle(ApplicationTitle());
+    {
+        QIcon icon;
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString file = QString::fromStdString(JoinPath(
+                ProgramData.ProgramFolder, "icons/lintrove-" + std::to_string(size) + ".png"));
+            if (QFileInfo::exists(file)) icon.addFile(file, QSize(size, size));
+        }
+        if (!icon.isNull()) setWindowIcon(icon);
+    }
     resize(862, 556);
 
     auto* central = new QWidget(this);
@@ -164,6 +226,9 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     HTMLWin = std::make_unique<THTMLWin>(HTMLWindow, Host.get());
     Engine = std::make_unique<TSearchEngine>(SearchData, SearchStats, FileList, *Host);
     SearchRun = std::make_unique<TSearchRun>(*Engine);
+    ReplaceHost = std::make_unique<TWindowReplaceHost>(*this);
+    ReplaceEngine = std::make_unique<TReplaceEngine>(ReplaceData, ProgramData, *ReplaceHost);
+    Printer = std::make_unique<QPrinter>();
 
     // The dialogs, made once; they report through the shared message dialog
     // and open their help pages in the program's help window.
@@ -175,6 +240,11 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     SearchWizardDlg->SetInfoDlg(InfoDlg);
     PreferencesDlg = new TPreferencesDlg(ProgramData, this);
     PreferencesDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
+    ReplaceDlg = new TReplaceDlg(ReplaceData, SearchData, ProgramData, this);
+    ReplaceDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
+    ReplaceWizardDlg = new TReplaceWizardDlg(ReplaceData, SearchData, ProgramData, this);
+    ReplaceConfirmDlg = new TReplaceConfirmDlg(this);
+    PrintDlg = new TPrintDlg(this);
     HelpWindow = new THelpWindow(this);
 
     SplashTimer = new QTimer(this);
@@ -188,6 +258,8 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
 
     connect(FileListBox, &TFileListBox::Clicked, this,
             [this] { Guard([this] { FileListBoxClick(); }); });
+    connect(FileListBox, &TFileListBox::DoubleClicked, this,
+            [this] { Guard([this] { PopupLaunchClick(); }); });
     connect(FileListBox, &TFileListBox::KeyReleased, this,
             [this](int key) { Guard([this, key] { FileListBoxKeyUp(key); }); });
     connect(FileListBox, &TFileListBox::HeaderClicked, this,
@@ -219,6 +291,7 @@ TMainForm::~TMainForm() {
     // widgets: the rows go first. The renderer and the engine go before the
     // widgets they point at.
     FileListBox->Model()->Clear();
+    ReplaceEngine.reset();
     SearchRun.reset();
     Engine.reset();
     HTMLWin.reset();
@@ -287,12 +360,12 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
                &F::OpenSearchClick);
     AddCommand(bar, file, "SaveSearchButton", "Save|Save current search parameters or results",
                "SaveSearchMenuItem", "S&ave As...", "Save current search parameters or results",
-               "Ctrl+S", nullptr);
+               "Ctrl+S", &F::SaveSearchClick);
     file->addSeparator();
     AddCommand(bar, file, "PrintButton", "Print|Print contents of window", "PrintMenuItem",
-               "&Print...", "Print contents of current window", nullptr, nullptr);
+               "&Print...", "Print contents of current window", nullptr, &F::PrintClick);
     AddCommand(nullptr, file, nullptr, nullptr, "PrintSetupMenuItem", "P&rint Setup...",
-               "Display print setup dialog", nullptr, nullptr);
+               "Display print setup dialog", nullptr, &F::PrintSetupClick);
     file->addSeparator();
     AddCommand(nullptr, file, nullptr, nullptr, "ExitMenuItem", "E&xit", "Exit the program",
                nullptr, &F::ExitClick);
@@ -310,7 +383,7 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
                "NewSearchMenuItem", "Search...", "Edit search criteria and start a search",
                "Ctrl+F", &F::NewSearchClick);
     AddCommand(bar, nullptr, "ReplaceButton", "Replace|Replace in files found in the last search",
-               nullptr, nullptr, nullptr, nullptr, nullptr);
+               nullptr, nullptr, nullptr, nullptr, &F::ReplaceClick);
     AddCommand(bar, search, "SearchAgainButton", "Search again|Search files found last time again",
                "SearchFilesinListMenuItem", "&Search Files in List...",
                "Search files found last time again", nullptr, &F::SearchAgainClick);
@@ -322,7 +395,7 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
                "Stop the search", nullptr, &F::StopClick);
     search->addSeparator();
     AddCommand(nullptr, search, nullptr, nullptr, "ReplaceMenuItem", "&Replace...",
-               "Replace in files found in the last search", "Ctrl+R", nullptr);
+               "Replace in files found in the last search", "Ctrl+R", &F::ReplaceClick);
     bar->addSeparator();
 
     // View
@@ -390,8 +463,18 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
           "WholeFileButton", "ViewAllMenuItem", "MatchesOnlyMenuItem", "WholefileMenuItem"})
         Commands[name]->setCheckable(true);
 
-    // What the window carries out today; the rest arrives with its own code.
+    // What the window carries out.
     for (const char* name : {"ExitMenuItem",
+                             "SaveSearchButton",
+                             "SaveSearchMenuItem",
+                             "PrintButton",
+                             "PrintMenuItem",
+                             "PrintSetupMenuItem",
+                             "ReplaceButton",
+                             "ReplaceMenuItem",
+                             "PopupReplace",
+                             "PopupEdit",
+                             "PopupExtract",
                              "AboutMenuItem",
                              "StopButton",
                              "StopMenuItem",
@@ -614,7 +697,7 @@ void TMainForm::NewWindowClick() {
         Placement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
         registry.Flush();
     }
-    StartProgram(QString::fromStdString(JoinPath(ProgramData.ProgramFolder, "lintrove32")),
+    StartProgram(QString::fromStdString(JoinPath(ExecutableFolder(), "lintrove32")),
                  {QString::fromUtf8(NewWindowMarker)});
 }
 
@@ -664,7 +747,7 @@ void TMainForm::FormShow() {
 
 bool TMainForm::FormCloseQuery() {
     // Closing waits until the search or the view has been stopped.
-    if (ProgramData.RunState != RunStateIdle) return false;
+    if (ProgramData.RunState != RunStateIdle || ReplaceEngine->Running()) return false;
     if (!ProgramData.ExitConfirm) return true;
     return AskYesNo("Confirm", "Are you sure you want to exit Lintrove?");
 }
@@ -738,8 +821,7 @@ void TMainForm::BuildPopupMenus() {
     }
     PopupItems.insert("PopupViewSeparator0", PopupMenu->addSeparator());
     add(PopupMenu, "PopupSearchAgain", "Search these files...", [this] { SearchAgainClick(); });
-    // Replace, Extract and Edit are carried out elsewhere; until then they show disabled.
-    add(PopupMenu, "PopupReplace", "Replace...", nullptr);
+    add(PopupMenu, "PopupReplace", "Replace...", [this] { ReplaceClick(); });
     QAction* separator = PopupMenu->addSeparator();
     separator->setObjectName("PopupViewSeparator");
     PopupItems.insert("PopupViewSeparator", separator);
@@ -748,8 +830,8 @@ void TMainForm::BuildPopupMenus() {
     separator = PopupMenu->addSeparator();
     separator->setObjectName("PopupEditSeparator");
     PopupItems.insert("PopupEditSeparator", separator);
-    add(PopupMenu, "PopupExtract", "Extract...", nullptr);
-    add(PopupMenu, "PopupEdit", "Edit ", nullptr);
+    add(PopupMenu, "PopupExtract", "Extract...", [this] { PopupExtractClick(); });
+    add(PopupMenu, "PopupEdit", "Edit ", [this] { PopupEditClick(); });
 
     HTMLPopupMenu = new QMenu(this);
     HTMLPopupMenu->setObjectName("HTMLPopupMenu");
@@ -843,7 +925,9 @@ void TMainForm::SplashTimerTimer() {
 }
 
 void TMainForm::RunSearch() {
-    if (ProgramData.RunState != RunStateIdle || SearchRun->Running()) return;
+    // A search would free the records a replace run walks.
+    if (ProgramData.RunState != RunStateIdle || SearchRun->Running() || ReplaceEngine->Running())
+        return;
     // Replace is gated by the run that made the list, not by later edits.
     LastRunInverted = SearchData.Invert;
     CurrentMatch = -1;
@@ -981,8 +1065,8 @@ void TMainForm::FileListBoxKeyUp(int key) {
     }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Opens the selected file in the editor (also during a search) once
-        // the editor start is part of the window.
+        // Also during a search: the editor is a process of its own.
+        PopupEditClick();
         return;
     default:
         return;
@@ -999,7 +1083,9 @@ void TMainForm::PopupMenuPopup() {
     FindSelectedFile();
     const bool listed = FileListBox->Model()->Count() > 0;
     PopupItems["PopupSearchAgain"]->setEnabled(listed);
-    PopupItems["PopupReplace"]->setEnabled(listed && Available.value("PopupReplace"));
+    // Replacing the lines of an inverted run would replace non-matches.
+    PopupItems["PopupReplace"]->setEnabled(listed && !LastRunInverted &&
+                                           Available.value("PopupReplace"));
     const TFileData* file = ProgramData.SelectedItem;
     const QString name = file ? QString::fromStdString(file->FileName) : QString();
     PopupItems["PopupViewSeparator"]->setVisible(file);
@@ -1275,9 +1361,9 @@ void TMainForm::HTMLWindowHotSpotClick(const QString& target) {
         handled = true;
     }
     if (!handled && t.rfind("openfile", 0) == 0) {
-        // The editor is started at the match once the editor start is part
-        // of the window; the document is not rendered again.
-        (void)DecodeOpenFileLink(t);
+        // The editor at the match; the document is not rendered again.
+        if (const auto link = DecodeOpenFileLink(t))
+            RunEditor(link->Path, link->Line, link->Column);
         return;
     }
     if (handled) RenderAgain();
@@ -1296,6 +1382,145 @@ void TMainForm::HTMLTitleClick() {
 
 void TMainForm::OpenInBrowserClick() {
     OpenDocumentInBrowser();
+}
+
+// ---- Replace ---------------------------------------------------------------
+
+void TMainForm::ReplaceClick() {
+    // The same gate as the commands' states: a replace works on the records
+    // of a finished, not inverted run.
+    if (ProgramData.RunState != RunStateIdle || FileListBox->Model()->Count() == 0 ||
+        LastRunInverted || ReplaceEngine->Running())
+        return;
+    QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*ReplaceDlg)
+                                             : static_cast<QDialog&>(*ReplaceWizardDlg);
+    if (ExecDialog(dialog) != QDialog::Accepted) return;
+    ReplaceEngine->Run(FileList, ProgramData.SelectedItem);
+    if (HTMLWin->IsTooLarge() &&
+        AskYesNo(TooLargeTitle, "There are too many results to display efficiently in Lintrove. "
+                                "Would you like to load it into your browser?"))
+        OpenDocumentInBrowser();
+}
+
+// ---- Save and print ----------------------------------------------------------
+
+std::vector<TRowTexts> TMainForm::ListedRowTexts() const {
+    // The rows as the list shows them, top to bottom.
+    const TResultsModel* model = FileListBox->Model();
+    const int n = model->Count();
+    std::vector<TRowTexts> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        rows.push_back(RowTexts(*model->Record(i)));
+    return rows;
+}
+
+void TMainForm::SaveSearchClick() {
+    QStringList filters;
+    for (const TSaveFileType& type : SaveFileTypes)
+        filters << QString::fromLatin1(type.Filter);
+    int index = 0;
+    const QString chosen = ChooseSaveFile(filters, index);
+    if (chosen.isEmpty()) return;
+    const std::string name = WithDefaultExtension(ToBytes(chosen), index);
+    const QString title = QString::fromLatin1(SaveFailedTitle);
+    switch (SaveKindOf(name)) {
+    case TSaveKind::Parameters: {
+        // One write of the whole file, so a failure is seen and reported.
+        DataINI.FileName = name;
+        DataINI.BeginUpdate();
+        SearchData.SaveToProfile(DataINI);
+        if (!DataINI.EndUpdate()) Alert(title, QString::fromLatin1(WriteFailedText), false);
+        break;
+    }
+    case TSaveKind::FileList:
+        if (!SaveCsv(name, ListedRowTexts()))
+            Alert(title, QString::fromLatin1(WriteFailedText), false);
+        break;
+    case TSaveKind::Html:
+        if (!HTMLWin->SaveCopy(name)) Alert(title, QString::fromLatin1(SaveFailedText), true);
+        break;
+    case TSaveKind::PlainText:
+        if (!SavePlainText(name, ToBytes(HTMLWindow->toPlainText())))
+            Alert(title, QString::fromLatin1(WriteFailedText), false);
+        break;
+    case TSaveKind::Nothing:
+        break;
+    }
+}
+
+void TMainForm::PrintClick() {
+    PrintDlg->SetViewAvailable(HTMLWindow->HasDocument());
+    if (ExecDialog(*PrintDlg) != QDialog::Accepted) return;
+    if (PrintDlg->ViewWindowChosen()) {
+        HTMLWindow->print(Printer.get());
+        return;
+    }
+    if (!PrintTextLines(*Printer, PrintedListLines(ToBytes(DetailsText(0)), ListedRowTexts())))
+        Alert("Error", QString::fromLatin1(PrintErrorText), false);
+}
+
+void TMainForm::PrintSetupClick() {
+    SetUpPrinter(*Printer);
+}
+
+// ---- Open, edit, extract ---------------------------------------------------
+
+bool TMainForm::SelectedFileOnDisk(std::string& path) {
+    const TFileData* file = ProgramData.SelectedItem;
+    if (!file) return false;
+    if (!file->InZip) {
+        path = file->FullPath;
+        return true;
+    }
+    if (ChooseFolderAndExtract(this, *file, path, UnzipFolderChooser, ReplaceExistingQuestion))
+        return true;
+    Alert(QString::fromLatin1(NotExtractedTitle), QString::fromLatin1(NotExtractedText), false);
+    return false;
+}
+
+void TMainForm::PopupLaunchClick() {
+    FindSelectedFile();
+    std::string path;
+    if (!ProgramData.SelectedItem || !SelectedFileOnDisk(path)) return;
+    const int result = OpenWithProgram(path);
+    if (result <= 32)
+        Message(QString::fromUtf8(ProductName), QString::fromLatin1(ExecutionErrorTitle),
+                FromBytes(ShellErrorText(result)));
+}
+
+void TMainForm::PopupEditClick() {
+    // A running search does not stop it; a loading view does.
+    if (ProgramData.RunState == RunStateLoadingView) return;
+    FindSelectedFile();
+    std::string path;
+    if (!ProgramData.SelectedItem || !SelectedFileOnDisk(path)) return;
+    RunEditor(path, 0, 0);
+}
+
+void TMainForm::PopupExtractClick() {
+    FindSelectedFile();
+    const TFileData* file = ProgramData.SelectedItem;
+    if (!file || !file->InZip) return;
+    std::string path;
+    if (!ChooseFolderAndExtract(this, *file, path, UnzipFolderChooser, ReplaceExistingQuestion))
+        Alert(QString::fromLatin1(NotExtractedTitle), QString::fromLatin1(NotExtractedText), false);
+}
+
+void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column) {
+    const TFileData* file = ProgramData.SelectedItem;
+    const bool matched = file && file->Matches.Count() > 0;
+    const TEditorPosition pos =
+        EditorPosition(line, column, matched ? file->Matches[0].LineNumber : 0,
+                       matched ? file->Matches[0].StartPos : 0);
+    const TEditorStart started = RunEditorCommand(
+        ProgramData.EditorCommand,
+        TEditorRequest{path, pos.Line, pos.Column, SearchData.SearchString}, EditorStarter);
+    // A start that failed is not reported (the user's template may name
+    // anything); a temporary ZIP copy is.
+    if (started == TEditorStart::RefusedZipCopy)
+        Message(QString::fromLatin1(ZipCopyInfoCaption), QString::fromLatin1(ZipCopyInfoTitle),
+                QString::fromLatin1(ZipCopyInfoText));
 }
 
 } // namespace lintrove

@@ -19,9 +19,11 @@
 
 #include "CommandStates.h"
 #include "FileList.h"
+#include "Launcher.h"
 #include "Profile.h"
 #include "ProgramData.h"
 #include "ReplaceData.h"
+#include "RowTexts.h"
 #include "SearchData.h"
 #include "SearchStats.h"
 #include "ShellInfo.h"
@@ -32,14 +34,18 @@
 
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QSplitter;
 class QSystemTrayIcon;
@@ -54,13 +60,20 @@ class THTMLWin;
 class THTMLWindow;
 class THelpWindow;
 class TInfoDlg;
+class TPrintDlg;
 class TRegistry;
 class TPreferencesDlg;
+class TReplaceConfirmDlg;
+class TReplaceDlg;
+class TReplaceEngine;
+class TReplaceWizardDlg;
 class TSearchDlg;
 class TSearchEngine;
 class TSearchRun;
 class TSearchWizardDlg;
 class TWindowHost;
+class TWindowReplaceHost;
+enum class TConfirmAnswer;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -96,6 +109,10 @@ public:
     std::unique_ptr<THTMLWin> HTMLWin;
     std::unique_ptr<TSearchEngine> Engine;
     std::unique_ptr<TSearchRun> SearchRun;
+    std::unique_ptr<TWindowReplaceHost> ReplaceHost;
+    std::unique_ptr<TReplaceEngine> ReplaceEngine;
+    // The printer of Print and Print Setup, one for the window's life.
+    std::unique_ptr<QPrinter> Printer;
     TFileList FileList;
     TProfile DataINI;
     TPlace32 Placement;
@@ -106,6 +123,10 @@ public:
     TSearchDlg* SearchDlg = nullptr;
     TSearchWizardDlg* SearchWizardDlg = nullptr;
     TPreferencesDlg* PreferencesDlg = nullptr;
+    TReplaceDlg* ReplaceDlg = nullptr;
+    TReplaceWizardDlg* ReplaceWizardDlg = nullptr;
+    TReplaceConfirmDlg* ReplaceConfirmDlg = nullptr;
+    TPrintDlg* PrintDlg = nullptr;
     THelpWindow* HelpWindow = nullptr;
 
     // Services the window calls out to, replaceable so tests never wait on
@@ -122,6 +143,28 @@ public:
     std::function<bool(const QString&, const QStringList&)> StartProgram;
     // Asks for a parameter file to open (caption, filter); empty when cancelled.
     std::function<QString(const QString&, const QString&)> ChooseOpenFile;
+    // Asks for the name to save as, offering filters (the overwrite question
+    // included); filterIndex comes in as the filter shown first and goes out
+    // as the one chosen. Empty when cancelled.
+    std::function<QString(const QStringList& filters, int& filterIndex)> ChooseSaveFile;
+    // A message box of title and text with OK (and Cancel when asked); the
+    // answer is not used.
+    std::function<void(const QString& title, const QString& text, bool withCancel)> Alert;
+    // The confirmation of one replacement (the replace run's question).
+    std::function<TConfirmAnswer(const std::string& fullPath, int32_t lineNumber,
+                                 const std::string& line, const std::string& candidate)>
+        ConfirmReplace;
+    // The desktop's printer set-up on the window's printer; true when confirmed.
+    std::function<bool(QPrinter&)> SetUpPrinter;
+    // Opens a file with its associated program; the result code of
+    // Launcher.h (32 or less: failed).
+    std::function<int(const std::string&)> OpenWithProgram;
+    // The "Unzip To" folder browser (empty when cancelled) and the question
+    // before an extraction replaces a file.
+    std::function<QString(QWidget*, const QString&)> UnzipFolderChooser;
+    std::function<bool(QWidget*)> ReplaceExistingQuestion;
+    // Starts the editor's words as a detached process (empty: StartDetached).
+    TProcessStarter EditorStarter;
     // The command-line parameters the start-up step reads (program name
     // and New Window marker left out).
     TStringList CommandLine;
@@ -176,6 +219,9 @@ public:
     void ShowAllMatches();
     void GotoMatch();
     void ShowHelp(const QString& topic);
+    // Starts the editor on path; line and column 0 mean "at the first match
+    // of the selected file".
+    void RunEditor(const std::string& path, int32_t line, int32_t column);
     // Runs body, reporting what it throws ("Lintrove " message box).
     void Guard(const std::function<void()>& body);
 
@@ -183,6 +229,13 @@ public slots:
     void SplashTimerTimer();
     void StartClick();
     void NewSearchClick();
+    void ReplaceClick();
+    void SaveSearchClick();
+    void PrintClick();
+    void PrintSetupClick();
+    void PopupLaunchClick();
+    void PopupEditClick();
+    void PopupExtractClick();
     void SearchAgainClick();
     void OpenSearchClick();
     void PreferencesMenuItemClick();
@@ -243,6 +296,10 @@ private:
     void RenderAgain();
     void OpenDocumentInBrowser();
     void FocusList();
+    // The selected row's file on disk: its path, or for a ZIP member a copy
+    // extracted to a folder the user chooses. False (reported) when none.
+    bool SelectedFileOnDisk(std::string& path);
+    std::vector<TRowTexts> ListedRowTexts() const;
 
     bool Shown = false;
     bool Closed = false;

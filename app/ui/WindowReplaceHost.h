@@ -1,0 +1,33 @@
+// WindowReplaceHost.h - TWindowReplaceHost, the main window as the host of a
+// replace run: the report goes into the results document, the texts into the
+// status line and the details bar, the question into the window's
+// confirmation (its ConfirmReplace service).
+#pragma once
+
+#include "ReplaceEngine.h"
+
+namespace lintrove {
+
+class TMainForm;
+
+class TWindowReplaceHost : public TReplaceHost {
+public:
+    explicit TWindowReplaceHost(TMainForm& form) : Form(form) {}
+
+    void BeginDocument() override;
+    void WriteFileHeader(const TFileData& file) override;
+    void WriteMessageLine(const std::string& text) override;
+    void WriteFileFooter(const std::string& message) override;
+    void EndDocument() override;
+    void SetStatusText(const std::string& text) override;
+    void SetDetailsText(int panel, const std::string& text) override;
+    void SetViewContent(int viewContent) override;
+    void UpdateCommandStates() override;
+    TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
+                                  const std::string& line, const std::string& candidate) override;
+
+private:
+    TMainForm& Form;
+};
+
+} // namespace lintrove
