@@ -2,9 +2,15 @@
 #include "LineScanner.h"
 
 #include "CharClass.h"
+#include "FileProbe.h"
 #include "OpenFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lintrove {
 
@@ -37,6 +43,10 @@ TLineScanner::TLineScanner(const TSearchData& data)
         // Without Match Case the whole pattern text is upper-cased, escapes and
         // class names included, and so is every subject.
         Rep = std::make_unique<TRep>(MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+        HasPlainLiteral =
+            Rep->Compiled() &&
+            PlainPatternLiteral(MatchCase ? data.SearchString : UpperAscii(data.SearchString),
+                                PlainLiteral);
         break;
     case SearchModeSoundex:
         SearchCode = SoundexCode(data.SearchString);
@@ -47,22 +57,38 @@ TLineScanner::TLineScanner(const TSearchData& data)
     default:
         break;
     }
+    Filter = TPrefilter(data, Rep && Rep->Compiled());
 }
 
-template <class Record> bool TLineScanner::ScanText(TScanScratch& scratch, Record&& record) const {
-    const std::string& text = scratch.Searched;
+bool PlainPatternLiteral(std::string_view pattern, std::string& literal) {
+    literal.clear();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            if (++i == pattern.size()) return false;
+            literal.push_back(pattern[i]);
+        } else if (std::strchr("^$.[()|?+*", c) != nullptr) {
+            return false;
+        } else {
+            literal.push_back(c);
+        }
+    }
+    return !literal.empty();
+}
+
+template <class Record>
+bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScanScratch& scratch,
+                            Record&& record) const {
     const std::size_t length = text.size();
     bool found = false;
 
     switch (Mode) {
     case SearchModeQuick: {
         if (QuickText.empty()) return false;
-        UpperAsciiInto(text, scratch.Folded);
-        const std::string_view folded = scratch.Folded;
         // The first occurrence in each rest is the first one at or after
-        // where the rest starts.
+        // where the rest starts; the text is compared folded, never copied.
         for (std::size_t pos = 0;;) {
-            const std::size_t at = folded.find(QuickText, pos);
+            const std::size_t at = FindUpperAscii(text, QuickText, pos);
             if (at == std::string_view::npos) break;
             record(at, at + QuickText.size());
             found = true;
@@ -71,10 +97,9 @@ template <class Record> bool TLineScanner::ScanText(TScanScratch& scratch, Recor
         return found;
     }
     case SearchModeSoundex: {
-        const std::string_view view = text;
         for (std::size_t pos = 0; pos < length;) {
             int32_t s = 0, e = 0;
-            if (!SoundexFind(SearchCode, view.substr(pos), s, e)) break;
+            if (!SoundexFind(SearchCode, text.substr(pos), s, e)) break;
             record(pos + static_cast<std::size_t>(s), pos + static_cast<std::size_t>(e));
             found = true;
             pos += static_cast<std::size_t>(e);
@@ -83,10 +108,30 @@ template <class Record> bool TLineScanner::ScanText(TScanScratch& scratch, Recor
     }
     case SearchModeRegex: {
         if (!Rep || !Rep->Compiled()) return false;
-        const char* subject = text.c_str();
+        if (HasPlainLiteral) {
+            // A pattern of plain characters only: its first match in a rest
+            // is the literal's first occurrence there, never empty.
+            for (std::size_t pos = 0;;) {
+                const std::size_t at = MatchCase ? text.find(PlainLiteral, pos)
+                                                 : FindUpperAscii(text, PlainLiteral, pos);
+                if (at == std::string_view::npos) break;
+                const std::size_t me = at + PlainLiteral.size();
+                if (!WholeWordsOnly || ((at == pos || !IsWordChar(text[at - 1])) &&
+                                        (me == length || !IsWordChar(text[me])))) {
+                    record(at, me);
+                    found = true;
+                }
+                pos = me;
+            }
+            return found;
+        }
+        const char* subject = terminated;
         if (!MatchCase) {
             UpperAsciiInto(text, scratch.Folded);
             subject = scratch.Folded.c_str();
+        } else if (subject == nullptr) {
+            scratch.Searched.assign(text);
+            subject = scratch.Searched.c_str();
         }
         std::size_t firstEmpty = std::string::npos; // rest-relative offsets are made absolute
         bool recorded = false;
@@ -126,7 +171,7 @@ template <class Record> bool TLineScanner::ScanText(TScanScratch& scratch, Recor
 }
 
 int32_t TLineScanner::ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
-                               TScanScratch& scratch) const {
+                               TScanScratch& scratch, bool nulTerminated) const {
     const auto lineLength = static_cast<int32_t>(line.size());
 
     // The searched text: [first, first + count) of the line, 0-based.
@@ -147,13 +192,17 @@ int32_t TLineScanner::ScanLine(std::string_view line, int32_t lineNumber, TMatch
     }
     if (first > line.size()) first = line.size();
     count = std::min(count, line.size() - first);
-    scratch.Searched.assign(line.substr(first, count));
+    const std::string_view searched = line.substr(first, count);
+    // The matcher wants a NUL after the text: a searched text that runs to
+    // the end of a NUL-terminated line has one already.
+    const char* terminated =
+        nulTerminated && first + count == line.size() ? line.data() + first : nullptr;
 
     // Positions: field offset (line characters before the searched text) +
     // 1-based scan offset of the rest + offset in the rest.
     const auto fieldOffset = static_cast<int32_t>(first);
     int32_t made = 0;
-    const bool found = ScanText(scratch, [&](std::size_t s, std::size_t e) {
+    const bool found = ScanText(searched, terminated, scratch, [&](std::size_t s, std::size_t e) {
         if (Invert) return;
         matches.Add(TMatch(lineNumber, lineLength, fieldOffset + 1 + static_cast<int32_t>(s),
                            fieldOffset + 1 + static_cast<int32_t>(e)));
@@ -166,8 +215,64 @@ int32_t TLineScanner::ScanLine(std::string_view line, int32_t lineNumber, TMatch
     return made;
 }
 
+namespace {
+
+// Reads the rest of a kept file (or the whole file) from fd in blocks, each
+// starting with the last bytes of the one before; true when one of the
+// literals is there, or when the file could not be read to its end.
+bool FileMayHold(int fd, off_t from, std::string_view before, const TPrefilter& filter,
+                 std::vector<char>& block) {
+    constexpr std::size_t BlockBytes = 256 * 1024;
+    const std::size_t overlap = filter.Overlap();
+    block.resize(overlap + BlockBytes);
+    std::size_t carried = std::min(overlap, before.size());
+    std::memcpy(block.data(), before.data() + before.size() - carried, carried);
+    for (off_t at = from;;) {
+        const ssize_t n = pread(fd, block.data() + carried, BlockBytes, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return true; // let the line reader meet the failure
+        if (n == 0) return false;
+        const std::size_t have = carried + static_cast<std::size_t>(n);
+        if (filter.Holds(std::string_view(block.data(), have))) return true;
+        at += n;
+        carried = std::min(overlap, have);
+        std::memmove(block.data(), block.data() + have - carried, carried);
+    }
+}
+
+} // namespace
+
+bool TLineScanner::FileMayMatch(const TFileData& record) const {
+    // Only the line reader's files: chunks drop bytes from inside the data.
+    if (!Filter.Active() || record.FileClass != FileClassText) return true;
+    thread_local std::vector<char> block;
+    if (const TKeptFile* kept = KeptProbe(record.FullPath)) {
+        const std::string_view head(kept->Bytes.data(), kept->Bytes.size());
+        if (Filter.Holds(head)) return true;
+        if (kept->WholeFile) return false;
+        return FileMayHold(kept->Fd, static_cast<off_t>(head.size()), head, Filter, block);
+    }
+    struct stat st {};
+    if (::stat(record.FullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    const int fd = ::open(record.FullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return true;
+    const bool may = FileMayHold(fd, 0, {}, Filter, block);
+    ::close(fd);
+    return may;
+}
+
 int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
                  TMatchList& matches) {
+    // A file that holds none of the literals every match needs has no
+    // records: its lines are never read.
+    const bool may = scanner.FileMayMatch(record);
+    ReleaseKeptProbe();
+    if (!may) {
+        // One turn of the event loop stands for the lines not read, so a
+        // window stays as responsive (and stoppable) as when they were read.
+        if (record.Size > 0 && control.Pump) control.Pump();
+        return 0;
+    }
     TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass);
     TScanScratch scratch;
     int32_t count = 0;
@@ -176,7 +281,7 @@ int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
     while (!(control.StopRequested && control.StopRequested())) {
         if (file.ReadLine(line) == TOpenFile::EndOfFile) break;
         ++lineNumber;
-        count += scanner.ScanLine(line, lineNumber, matches, scratch);
+        count += scanner.ScanLine(line, lineNumber, matches, scratch, true);
         if (scanner.StopAfterFirstMatch() && count > 0) break;
         if (control.Pump) control.Pump();
     }

@@ -22,6 +22,7 @@
 
 #include "FileData.h"
 #include "MatchList.h"
+#include "Prefilter.h"
 #include "Rep.h"
 #include "SearchData.h"
 #include "Soundex.h"
@@ -46,30 +47,44 @@ int32_t NthCharPos(std::string_view text, char c, int32_t n);
 // field 1 is the whole line, every other field is empty).
 int SeparatorOf(const std::string& separatorChar);
 
+// Whether pattern (the text as compiled) is plain characters and escapes
+// only; then literal holds the characters it matches, never empty.
+bool PlainPatternLiteral(std::string_view pattern, std::string& literal);
+
 // Buffers one scan reuses from line to line.
 struct TScanScratch {
-    std::string Searched; // the searched text, NUL-terminated for the matcher
+    std::string Searched; // a copy of the searched text when the matcher needs a NUL after it
     std::string Folded;   // the same with a-z turned into A-Z
 };
 
 class TLineScanner {
-  public:
+public:
     explicit TLineScanner(const TSearchData& data);
 
     // Scans one line (without its line end) and appends its records to
     // matches; returns the number of records made (the invert record
     // included). LineLength of each record is the line's length.
+    // nulTerminated: a NUL follows the line in memory (it is then not copied).
     int32_t ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
-                     TScanScratch& scratch) const;
+                     TScanScratch& scratch, bool nulTerminated = false) const;
+
+    // False only when the file is sure to have no records: it is read line
+    // by line and its bytes hold none of the prefilter's literals. Reads
+    // the bytes the probe kept, or the file itself.
+    bool FileMayMatch(const TFileData& record) const;
+    const TPrefilter& Prefilter() const { return Filter; }
 
     bool StopAfterFirstMatch() const { return StopAfterFirst; }
     // The compiled pattern of regular-expression mode (null in other modes).
     const TRep* Pattern() const { return Rep.get(); }
 
-  private:
+private:
     // Finds the accepted matches of the searched text; calls record(s, e)
     // with 0-based offsets into it. Returns whether any match was accepted.
-    template <class Record> bool ScanText(TScanScratch& scratch, Record&& record) const;
+    // terminated: text followed by a NUL, or null when it is not.
+    template <class Record>
+    bool ScanText(std::string_view text, const char* terminated, TScanScratch& scratch,
+                  Record&& record) const;
 
     uint8_t Mode = SearchModeRegex;
     uint8_t Format = FormatWholeLine;
@@ -84,6 +99,13 @@ class TLineScanner {
     std::string QuickText;   // quick mode: SearchString upper-cased
     TSoundexCode SearchCode{};
     std::unique_ptr<TRep> Rep;
+    // Regular-expression mode with a pattern of plain characters: the
+    // characters, found without the matcher (as upper-cased when Match Case
+    // is off). The records are the matcher's: a literal's first match in a
+    // text is its first occurrence.
+    bool HasPlainLiteral = false;
+    std::string PlainLiteral;
+    TPrefilter Filter;
 };
 
 // What a file scan may ask of its caller: whether to stop (tested before

@@ -83,8 +83,13 @@ int32_t TOpenFile::ReadTextLine(std::string_view& line) {
     // clearing the buffer first tells that apart from a delivered line, so
     // neither a trailing Ctrl-Z nor a changed last byte repeats the last line.
     Buffer[0] = '\0';
-    TlnGets(Buffer.data(), TextBufferSize, LineHandle);
-    const std::size_t length = strnlen(Buffer.data(), Buffer.size());
+    // A result points at the line's LF (now the NUL), found before any other
+    // NUL: the length without counting. Without one the text ends at the
+    // first NUL.
+    const char* lineEnd = TlnGets(Buffer.data(), TextBufferSize, LineHandle);
+    const std::size_t length = lineEnd != nullptr
+                                   ? static_cast<std::size_t>(lineEnd - Buffer.data())
+                                   : strnlen(Buffer.data(), Buffer.size());
     if (TlnEof(LineHandle) != 0) {
         if (length == 0) return EndOfFile;
         // The read that met the end delivered text: it is always a line of

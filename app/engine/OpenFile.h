@@ -20,7 +20,7 @@
 namespace lintrove {
 
 class TOpenFile {
-  public:
+public:
     static constexpr int32_t EndOfFile = -1;
     static constexpr int32_t TextBufferSize = 4096;
     static constexpr std::size_t ChunkSize = 1025;
@@ -38,7 +38,7 @@ class TOpenFile {
     bool FinalLineDone() const { return FinalLine; }
 
     // The next line: its length, or EndOfFile when no line is left. The view
-    // stays valid until the next call or Close.
+    // stays valid until the next call or Close, and a NUL follows it.
     int32_t ReadLine(std::string_view& line);
     int32_t ReadLine(std::string& line);
 
@@ -49,7 +49,7 @@ class TOpenFile {
     // second call does nothing.
     bool Close();
 
-  private:
+private:
     int32_t ReadTextLine(std::string_view& line);
     int32_t ReadChunk(std::string_view& line);
 

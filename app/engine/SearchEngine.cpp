@@ -2,12 +2,14 @@
 #include "SearchEngine.h"
 
 #include "CharClass.h"
+#include "FileProbe.h"
 #include "FolderList.h"
 #include "Paths.h"
 #include "SearchStatus.h"
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace lintrove {
@@ -58,6 +60,11 @@ void TSearchEngine::RunPass() {
     PublishStats();
     SearchStats.Completed = false;
     Scanner = SearchPass ? std::make_unique<TLineScanner>(SearchData) : nullptr;
+    // Each record's probe keeps its file open for the search that follows,
+    // so a file is opened once (the line reader opens a file with matches
+    // again).
+    std::optional<TProbeKeeper> keeper;
+    if (SearchPass) keeper.emplace();
 
     if (SearchData.SearchFilesInList) {
         SearchListAgain();

@@ -1,6 +1,7 @@
 // FileProbe.cpp - one guarded look at a file's head, tail, size and date.
 #include "FileProbe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,10 +23,70 @@ int OpenRegular(const std::string& path, struct stat& st) {
     return fd;
 }
 
+// Reads until size bytes are in or the file ends: the count, and whether the
+// read met the end. A short read that stops exactly at the length fstat gave
+// is the end without asking again; any other short read is asked again.
+std::size_t ReadUpTo(int fd, char* into, std::size_t size, int64_t length, bool& metEnd) {
+    std::size_t got = 0;
+    metEnd = false;
+    while (got < size) {
+        const ssize_t n = ::read(fd, into + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            metEnd = n == 0;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+        if (got < size && static_cast<int64_t>(got) == length) {
+            metEnd = true;
+            break;
+        }
+    }
+    return got;
+}
+
+// What the keeper of this thread holds; Active counts the live keepers.
+struct TKeeperState {
+    int Active = 0;
+    TKeptFile Kept;
+};
+
+thread_local TKeeperState Keeper;
+
+void CloseKept() {
+    if (Keeper.Kept.Fd >= 0) ::close(Keeper.Kept.Fd);
+    Keeper.Kept.Fd = -1;
+    Keeper.Kept.Path.clear();
+    Keeper.Kept.WholeFile = false;
+}
+
 } // namespace
+
+TProbeKeeper::TProbeKeeper() {
+    ++Keeper.Active;
+}
+
+TProbeKeeper::~TProbeKeeper() {
+    if (--Keeper.Active == 0) {
+        CloseKept();
+        // A large file's block is not held between searches.
+        std::vector<char>().swap(Keeper.Kept.Bytes);
+    }
+}
+
+TKeptFile* KeptProbe(const std::string& path) {
+    TKeptFile& kept = Keeper.Kept;
+    return kept.Fd >= 0 && kept.Path == path ? &kept : nullptr;
+}
+
+void ReleaseKeptProbe() {
+    CloseKept();
+}
 
 FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     FileProbeResult result;
+    const bool keep = Keeper.Active > 0;
+    if (keep) CloseKept();
     struct stat st {};
     const int fd = OpenRegular(path, st);
     if (fd < 0) return result;
@@ -33,21 +94,42 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     result.DateTime = FileTimeToDateTime(st.st_mtime);
     result.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     result.Size = static_cast<int64_t>(st.st_size);
-    result.Head.resize(headSize);
+    bool metEnd = false;
     std::size_t got = 0;
-    while (got < headSize) {
-        const ssize_t n = ::read(fd, result.Head.data() + got, headSize - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+    if (keep) {
+        // One read of a block that holds the head and, for most files, the
+        // whole file; the head is its start, exactly as a read of headSize
+        // bytes would give it.
+        TKeptFile& kept = Keeper.Kept;
+        const std::size_t block = std::max(headSize, TProbeKeeper::BlockSize);
+        kept.Bytes.resize(block);
+        got = ReadUpTo(fd, kept.Bytes.data(), block, result.Size, metEnd);
+        kept.Bytes.resize(got);
+        result.Head.assign(kept.Bytes.data(), std::min(got, headSize));
+    } else {
+        result.Head.resize(headSize);
+        got = ReadUpTo(fd, result.Head.data(), headSize, result.Size, metEnd);
+        result.Head.resize(got);
     }
-    result.Head.resize(got);
     if (result.Size > 0) {
-        char last = 0;
-        if (pread(fd, &last, 1, static_cast<off_t>(result.Size - 1)) == 1)
-            result.EndsWithLineFeed = last == '\n';
+        const auto lastAt = static_cast<std::size_t>(result.Size - 1);
+        if (keep && metEnd && got == lastAt + 1) {
+            result.EndsWithLineFeed = Keeper.Kept.Bytes[lastAt] == '\n';
+        } else {
+            char last = 0;
+            if (pread(fd, &last, 1, static_cast<off_t>(lastAt)) == 1)
+                result.EndsWithLineFeed = last == '\n';
+        }
     }
-    ::close(fd);
+    if (!keep) {
+        ::close(fd);
+        return result;
+    }
+    TKeptFile& kept = Keeper.Kept;
+    kept.Path = path;
+    kept.Fd = fd;
+    kept.Size = result.Size;
+    kept.WholeFile = metEnd;
     return result;
 }
 

@@ -3,26 +3,60 @@
 // One open, one read of the head, one read of the last byte, one close. The
 // file is opened read-only and non-blocking, and only when it is a regular
 // file, so probing never hangs on a FIFO or a device.
+//
+// While a TProbeKeeper lives on a thread, ProbeFile there reads a larger first
+// block and keeps the descriptor of the file it probed last, so the search
+// that follows the probe reads the file without opening it again. Only the
+// last file is kept: a probe closes what the previous one kept. The probe's
+// results (head, size, date, last byte) are the same with or without keeping.
 #pragma once
 
 #include "DateTime.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lintrove {
 
 struct FileProbeResult {
-    bool Opened = false;         // false: nothing below was read
-    int64_t Size = 0;            // length in bytes
-    TDateTime DateTime = 0;      // last write, as FileTimeToDateTime gives it
-    int64_t ModifiedNs = 0;      // last write exactly: nanoseconds since 1970
-    std::string Head;            // the first bytes, at most the size asked for
+    bool Opened = false;           // false: nothing below was read
+    int64_t Size = 0;              // length in bytes
+    TDateTime DateTime = 0;        // last write, as FileTimeToDateTime gives it
+    int64_t ModifiedNs = 0;        // last write exactly: nanoseconds since 1970
+    std::string Head;              // the first bytes, at most the size asked for
     bool EndsWithLineFeed = false; // the last byte is 10
 };
 
 // Reads up to headSize bytes from the start of path, its size, date and last byte.
 FileProbeResult ProbeFile(const std::string& path, std::size_t headSize);
+
+// The file the last probe on this thread kept open.
+struct TKeptFile {
+    std::string Path;        // as given to ProbeFile
+    int Fd = -1;             // read-only descriptor of a regular file, -1: none
+    int64_t Size = 0;        // the length when probed
+    std::vector<char> Bytes; // the file's first bytes, as read
+    bool WholeFile = false;  // Bytes is the whole file: the read met its end
+};
+
+class TProbeKeeper {
+public:
+    // Bytes read by a keeping probe: more than any head, so most files are
+    // read whole by the probe's single read.
+    static constexpr std::size_t BlockSize = 65536;
+    TProbeKeeper();
+    ~TProbeKeeper(); // closes what is kept; an outer keeper keeps keeping
+    TProbeKeeper(const TProbeKeeper&) = delete;
+    TProbeKeeper& operator=(const TProbeKeeper&) = delete;
+};
+
+// The file kept for path, or null when the last probe on this thread was of
+// another file, kept nothing or was released. The caller may read from Fd
+// (with pread) but never closes it.
+TKeptFile* KeptProbe(const std::string& path);
+// Closes the kept file, if any.
+void ReleaseKeptProbe();
 
 // Only the modification date of path as FileTimeToDateTime gives it; false
 // when the file cannot be opened for reading.

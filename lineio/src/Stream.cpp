@@ -162,7 +162,10 @@ bool TStream::Close() {
 }
 
 bool TStream::EnsureBuffer() {
-    if (Buffer == nullptr) Buffer = static_cast<char*>(std::malloc(StreamBufferSize + 1));
+    // Reading fills up to StreamFillSize bytes; writing flushes every
+    // StreamBufferSize bytes.
+    const std::size_t size = Reading ? StreamFillSize : StreamBufferSize;
+    if (Buffer == nullptr) Buffer = static_cast<char*>(std::malloc(size + 1));
     return Buffer != nullptr;
 }
 
@@ -193,7 +196,7 @@ bool TStream::Fill() {
             Buffer[have++] = static_cast<char>(Lookahead);
             Lookahead = -1;
         }
-        long got = DataEnded ? 0 : ReadRaw(Buffer + have, StreamBufferSize - have);
+        long got = DataEnded ? 0 : ReadRaw(Buffer + have, StreamFillSize - have);
         if (got < 0) {
             ErrorFlag = true;
             DataEnded = true;

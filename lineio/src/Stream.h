@@ -1,9 +1,9 @@
 // Stream.h - TStream, one buffered file stream of libtln32.
 //
 // A stream owns one file descriptor and, from its first read or write on, one
-// buffer of StreamBufferSize bytes. In text mode reading turns CR LF into LF
-// (a CR at the end of a fill is decided by the next byte of the file), ends
-// the file at the first Ctrl-Z, and writing turns LF into CR LF.
+// buffer of StreamBufferSize bytes (reading: StreamFillSize bytes). In text mode reading turns CR
+// LF into LF (a CR at the end of a fill is decided by the next byte of the file), ends the file at
+// the first Ctrl-Z, and writing turns LF into CR LF.
 //
 // Invariants: while reading, Buffer[Pos, End) holds the bytes not yet
 // delivered, cut at a Ctrl-Z; in text mode its CR LF pairs are still in place
@@ -21,6 +21,10 @@
 namespace tln {
 
 inline constexpr std::size_t StreamBufferSize = 4096;
+// Bytes asked of read(2) by one fill. Lines, pieces and the text-mode rules do
+// not depend on it: a CR at the end of a fill is settled from the next byte
+// whatever the fill's size. Larger fills only mean fewer system calls.
+inline constexpr std::size_t StreamFillSize = 65536;
 inline constexpr int32_t EofFlagValue = 16;
 
 class TStream {
@@ -69,7 +73,7 @@ private:
     bool Flush();
 
     int Fd = -1;
-    char* Buffer = nullptr; // StreamBufferSize bytes and a sentinel, allocated on first use
+    char* Buffer = nullptr; // the buffer and a sentinel, allocated on first use
     std::size_t Pos = 0;
     std::size_t End = 0;
     int Lookahead = -1; // byte read to settle a trailing CR, first of the next fill

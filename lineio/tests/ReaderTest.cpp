@@ -172,6 +172,8 @@ std::string Repeat(char c, std::size_t n) {
 
 std::vector<TReadCase> ReadCases() {
     const std::string a4095 = Repeat('a', 4095);
+    const std::string a60000 = Repeat('a', 60000) + "\n"; // 60001 bytes
+    const std::string a5534 = Repeat('a', 5534);          // ends at byte 65535
     return {
         {"CrLfLines", "a\r\nb\r\n", "r", 4096, {Line("a"), Line("b"), Nothing()}},
         {"LastLineWithoutLineFeed", "a\nb", "r", 4096, {Line("a"), Piece("b", 16)}},
@@ -275,6 +277,40 @@ std::vector<TReadCase> ReadCases() {
          "r",
          10000,
          {Piece(Repeat('a', 4096), 16)}},
+        // The same boundaries where a fill of the read size (64 KiB) ends,
+        // at byte 65535 (buffers stay below 64 KiB for the untouched check);
+        // lines read with a small buffer cross it inside a piece.
+        {"CrLfSplitAtTheReadSizeBoundary",
+         a60000 + a5534 + "\r\nb\n",
+         "r",
+         65000,
+         {Line(Repeat('a', 60000)), Line(a5534), Line("b"), Nothing()}},
+        {"CrThenOtherAtTheReadSizeBoundary",
+         a60000 + a5534 + "\rb\n",
+         "r",
+         65000,
+         {Line(Repeat('a', 60000)), Line(a5534 + "\rb"), Nothing()}},
+        {"CrThenCtrlZAtTheReadSizeBoundary",
+         a60000 + a5534 + "\r\x1a\n",
+         "r",
+         65000,
+         {Line(Repeat('a', 60000)), Piece(a5534 + "\r", 16)}},
+        {"CtrlZAtTheReadSizeBoundary",
+         a60000 + a5534 + "a\x1a"
+                          "b",
+         "r",
+         65000,
+         {Line(Repeat('a', 60000)), Piece(a5534 + "a", 16)}},
+        {"CrLfAtTheReadSizeBoundaryInPieces",
+         Repeat('a', 65535) + "\r\nb\n",
+         "r",
+         4096,
+         {Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)),
+          Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)),
+          Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)),
+          Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)),
+          Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)), Piece(Repeat('a', 4095)),
+          Piece(Repeat('a', 4095)), Line(Repeat('a', 15)), Line("b"), Nothing()}},
     };
 }
 
@@ -306,12 +342,15 @@ TEST(ReadModel, GeneratedFilesMatchTheModel) {
     for (int round = 0; round < 120; ++round) {
         const bool longFile = round % 2 == 1;
         std::string bytes;
-        std::size_t length = longFile ? 4000 + random() % 8000 : random() % 600;
+        // Every tenth long file crosses the 64 KiB read size.
+        std::size_t length = !longFile         ? random() % 600
+                             : round % 20 == 19 ? 65000 + random() % 2000
+                                                : 4000 + random() % 8000;
         for (std::size_t i = 0; i < length; ++i) {
             unsigned roll = random() % 100;
             bytes += roll < 55 ? 'a' : roll < 72 ? '\n' : roll < 92 ? '\r' : roll < 93 ? '\0' : 'b';
         }
-        for (std::size_t at : {4095u, 8191u})
+        for (std::size_t at : {4095u, 8191u, 65535u})
             if (at < bytes.size() && random() % 4 != 0) bytes[at] = '\r';
         if (random() % 3 == 0 && !bytes.empty()) bytes[random() % bytes.size()] = '\x1a';
         const std::string path = folder / ("gen" + std::to_string(round));
