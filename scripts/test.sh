@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$jobs"
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$jobs")
+# The core and the libraries again under AddressSanitizer and UBSan, then a
+# short run of every fuzz target from fresh seeds.
+bash scripts/test-sanitizers.sh
+bash scripts/fuzz-short.sh 20

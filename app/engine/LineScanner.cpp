@@ -226,7 +226,7 @@ bool FileMayHold(int fd, off_t from, std::string_view before, const TPrefilter& 
     const std::size_t overlap = filter.Overlap();
     block.resize(overlap + BlockBytes);
     std::size_t carried = std::min(overlap, before.size());
-    std::memcpy(block.data(), before.data() + before.size() - carried, carried);
+    if (carried > 0) std::memcpy(block.data(), before.data() + before.size() - carried, carried);
     for (off_t at = from;;) {
         const ssize_t n = pread(fd, block.data() + carried, BlockBytes, at);
         if (n < 0 && errno == EINTR) continue;

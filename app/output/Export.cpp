@@ -1,6 +1,8 @@
 // Export.cpp - the Save As writers and the lines of the printed list.
 #include "Export.h"
 
+#include "AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
@@ -148,29 +150,10 @@ bool SavePlainText(const std::string& path, std::string_view viewerText) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return false;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
-    // O_NONBLOCK: should a FIFO appear between the check and the open, the
-    // open fails instead of waiting for a reader.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return false;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const char* data = bytes.data();
-    std::size_t left = ok ? bytes.size() : 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    // A new file is written beside the old one and renamed over it only when
+    // complete, so a full disk never leaves an earlier export cut short; a
+    // FIFO, a folder or a device is refused, never opened.
+    return ReplaceFileAtomically(path, std::string(bytes));
 }
 
 std::string TruncateWithEllipsis(std::string_view text, std::size_t n) {

@@ -2,6 +2,8 @@
 // sections, messages and end; the line choice of RenderFileLines.
 #include "HTMLWin.h"
 
+#include "AtomicFile.h"
+
 #include "DocumentLinks.h"
 #include "MatchWindow.h"
 #include "OpenFile.h"
@@ -333,37 +335,26 @@ bool THTMLWin::SaveCopy(const std::string& destination) const {
         ::close(in);
         return false;
     }
-    // A new destination gets the user's usual permissions, not those of the
-    // private document; an existing one keeps its own.
-    const bool existed = ::access(destination.c_str(), F_OK) == 0;
-    const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0)
-                ok = false;
-            else
+    // The copy is written beside the destination and renamed over it only
+    // when complete: a full disk never leaves an earlier file cut short, and
+    // no half copy is left under a new name. A new destination gets the
+    // user's usual permissions, not those of the private document; an
+    // existing one keeps its own.
+    const bool ok = ReplaceFileAtomically(destination, [in](int out) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0;
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return false;
                 done += w;
+            }
         }
-        if (!ok) break;
-    }
+    });
     ::close(in);
-    if (::close(out) != 0) ok = false;
-    // A half copy under a new name is not left behind.
-    if (!ok && !existed) ::unlink(destination.c_str());
     return ok;
 }
 

@@ -140,6 +140,10 @@ bool IsReadOnlyFile(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents) {
+    return ReplaceFileAtomically(path, [&contents](int fd) { return WriteAll(fd, contents); });
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int fd)>& write) {
     if (path.empty()) return false;
     std::string target = path;
     struct stat st {};
@@ -169,7 +173,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents)
     }
     if (fd < 0) return false;
 
-    bool ok = WriteAll(fd, contents);
+    bool ok = write(fd);
     if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
         if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
             // Not permitted for an ordinary user; the file is then ours.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,10 @@ TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::str
 // not writable by this user). Returns false on any failure; the temporary
 // file is then removed.
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents);
+// The same, with the contents written by write into the temporary file's
+// descriptor (for contents too large to hold in memory); write returns false
+// when it could not write everything.
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int fd)>& write);
 
 // True when path exists and is a regular file without any write permission
 // bit, or one this user may not write.

@@ -230,7 +230,14 @@ std::string AdjustShortDateFormat(const std::string& format) {
 
 std::string DateToStr(TDateTime value) {
     const QDate date = ToQDate(value);
-    return QLocale::c().toString(date, QString::fromStdString(ShortDateFormat())).toStdString();
+    QString format = QString::fromStdString(ShortDateFormat());
+    // Two year digits read back within 50 years of today; a date outside
+    // that window is written with all its year digits, so it reads back as
+    // itself instead of a century away.
+    if (format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy")) &&
+        ExpandYear(date.year() % 100) != date.year())
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return QLocale::c().toString(date, format).toStdString();
 }
 
 std::string DateTimeToStr(TDateTime value) {

@@ -49,7 +49,9 @@ std::string LongTimeFormat();
 // Replaces the first month-name field (MMM or MMMM) of a Qt date format by MM.
 std::string AdjustShortDateFormat(const std::string& format);
 
-// The date alone in the short date format.
+// The date alone in the short date format. A format with a two-digit year
+// writes all four digits for a year that two digits would read back as
+// another one (more than 50 years from today), so every date reads back.
 std::string DateToStr(TDateTime value);
 // The date alone when the time is exactly midnight, else date, a blank and
 // the long time format.

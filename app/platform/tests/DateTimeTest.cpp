@@ -127,3 +127,23 @@ TEST(DateText, TwoDigitYearsFallWithinFiftyYearsOfToday) {
         EXPECT_EQ(year % 100, two);
     }
 }
+
+// A date more than 50 years from today, written with a two-digit year, read
+// back a century away (a .par file's "Min Date" of 2103 came back as 2003).
+TEST(DateText, FarDateWithTwoDigitYearFormatReadsBackAsItself) {
+    for (const char* locale : {"en_US", "de_DE", "en_GB"}) {
+        InitDateFormats(locale);
+        int nowYear, m, d;
+        DecodeDate(Today(), nowYear, m, d);
+        for (int year : {1900, nowYear - 51, nowYear - 49, nowYear, nowYear + 49, nowYear + 51,
+                         2103, 9999}) {
+            const double day = EncodeDate(year, 3, 4);
+            double back = 0;
+            ASSERT_TRUE(StrToDate(DateToStr(day), back)) << locale << " " << DateToStr(day);
+            EXPECT_EQ(back, day) << locale << " " << DateToStr(day);
+        }
+        EXPECT_EQ(DateToStr(EncodeDate(nowYear, 3, 4)).size(),
+                  DateToStr(EncodeDate(nowYear + 1, 3, 4)).size())
+            << "dates near today keep the locale's own form";
+    }
+}

@@ -1,0 +1,111 @@
+// ZipSearchFuzz.cpp - the search's ZIP pass over one arbitrary (mutated)
+// archive: extraction into the work folder, the member walk, the cleanup.
+//
+// Input: a selector of the file specifications and the search text, then the
+// archive's bytes. Whatever the archive holds, the search must end without a
+// message (a damaged archive simply has no members), list only records that
+// hold a match, and leave neither the work folder nor anything else behind.
+#include "FuzzSupport.h"
+
+#include "FileData.h"
+#include "FileList.h"
+#include "SearchData.h"
+#include "SearchEngine.h"
+#include "SearchHost.h"
+#include "SearchStats.h"
+#include "ZipSearch.h"
+
+#include <dirent.h>
+#include <set>
+
+namespace {
+
+using namespace lintrove;
+
+class TQuietHost : public TSearchHost {
+public:
+    int Messages = 0;
+    int Rows = 0;
+    void SetRunState(int) override {}
+    void SetBusyCursor(bool) override {}
+    void SetViewMode(int) override {}
+    void SetViewContent(int) override {}
+    void UpdateCommandStates() override {}
+    void UpdateViewButtons() override {}
+    void ClearSelection() override {}
+    void ClearResults() override {}
+    void AddFileRow(TFileData* record) override {
+        FUZZ_CHECK(!record->Matches.Empty());
+        ++Rows;
+    }
+    void SetListPopupEnabled(bool) override {}
+    void ClearView() override {}
+    void BeginDocument() override {}
+    void WriteMessageLine(const std::string&) override {}
+    void EndDocument() override {}
+    void SetStatusText(const std::string&) override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPosition(int) override {}
+    void SetDetailsText(int, const std::string&) override {}
+    void ShowInfo(const std::string&, const std::string&, const std::string&) override {
+        ++Messages;
+    }
+    void PumpMessage() override {}
+    bool WindowHidden() override { return false; }
+    bool ShowAllMatchesAfterSearch() override { return false; }
+    void ShowTrayNotice(const std::string&) override {}
+    void ShowAllMatches() override {}
+};
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+const char* const Texts[] = {"a", "x", "member", "\xff", "."};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    lintrove::fuzz::TFuzzInput in(data, size);
+    const uint8_t selector = in.Byte();
+    const std::string bytes = in.Rest();
+
+    const std::string tree = lintrove::fuzz::FreshScratchFolder("tree");
+    const std::string work = lintrove::fuzz::ScratchFolder() + "/work";
+    const std::string archive = tree + "/archive.zip";
+    lintrove::fuzz::WriteScratchFile("tree/archive.zip", bytes);
+    const std::set<std::string> around = Entries(lintrove::fuzz::ScratchFolder());
+
+    TSearchData search;
+    search.SearchString = Texts[selector % (sizeof Texts / sizeof Texts[0])];
+    search.SearchMode = 2;
+    search.FileSpecs = (selector & 0x80) ? TStringList{"*.txt", "*.*"} : TStringList{"*.*"};
+    search.Folders = {tree};
+    search.SearchZips = true;
+    search.RecurseSubdirectories = true;
+    search.FieldNumber = search.FieldStart = 1;
+    search.FieldWidth = 100;
+    search.SeparatorChar = ",";
+    TSearchStats stats;
+    TFileList list;
+    TQuietHost host;
+    TSearchEngine engine(search, stats, list, host);
+    TZipSearch zips;
+    zips.WorkFolder = work;
+    engine.SetZipSearcher(&zips);
+    engine.Search();
+
+    FUZZ_CHECK(host.Messages == 0);
+    FUZZ_CHECK(host.Rows == engine.FilesWithMatches);
+    FUZZ_CHECK(Entries(lintrove::fuzz::ScratchFolder()) == around); // no work folder left
+    FUZZ_CHECK(Entries(tree) == std::set<std::string>{"archive.zip"});
+    return 0;
+}
