@@ -9,7 +9,7 @@
 // searched; records with matches join the result list and get a row.
 //
 // The walk keeps explicit paths and never changes the current directory. In
-// a folder, the files for the specification are processed when the listing
+// a folder, the files for the file specification are processed when the listing
 // meets its first entry that is neither dot-named nor a folder being walked
 // into: subfolders listed before that entry are walked before the folder's
 // own files, the others after. Dot-named entries are never walked or started
