@@ -17,6 +17,12 @@
 // steady state allocate nothing.
 static std::atomic<uint64_t> Allocations{0};
 
+// These replace the global operators, so malloc and free pair up; GCC's
+// check cannot see that through the replacement and would warn.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     ++Allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -28,6 +34,9 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
