@@ -83,32 +83,9 @@ TReplaceWizardDlg::TReplaceWizardDlg(TReplaceData& replaceData, const TSearchDat
     ConnectGuarded(Next, &QPushButton::clicked, this, &TReplaceWizardDlg::NextClick);
     ConnectGuarded(Finish, &QPushButton::clicked, this, &TReplaceWizardDlg::FinishClick);
 
-    auto* pictureColumn = new QVBoxLayout;
-    pictureColumn->addWidget(Bitmap);
-    pictureColumn->addStretch(1);
-    auto* top = new QHBoxLayout;
-    top->addLayout(pictureColumn);
-    top->addSpacing(20);
-    top->addWidget(Notebook, 1);
-
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Cancel);
-    buttons->addSpacing(12);
-    buttons->addWidget(Back);
-    buttons->addWidget(Next);
-    buttons->addSpacing(12);
-    buttons->addWidget(Finish);
-
-    auto* column = new QVBoxLayout(this);
+    QVBoxLayout* column =
+        LayOutAssistant(this, Bitmap, Notebook, Cancel, Back, Next, Finish, 20);
     column->setContentsMargins(16, 8, 16, 10);
-    column->addLayout(top, 1);
-    column->addWidget(rule);
-    column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
     ShowPage(0);
 }

@@ -127,30 +127,7 @@ TSearchWizardDlg::TSearchWizardDlg(TSearchData& searchData, QWidget* parent)
     ConnectGuarded(NextBtn, &QPushButton::clicked, this, &TSearchWizardDlg::NextClick);
     ConnectGuarded(FinishBtn, &QPushButton::clicked, this, &TSearchWizardDlg::FinishClick);
 
-    auto* pictureColumn = new QVBoxLayout;
-    pictureColumn->addWidget(Bitmap);
-    pictureColumn->addStretch(1);
-    auto* top = new QHBoxLayout;
-    top->addLayout(pictureColumn);
-    top->addWidget(Notebook, 1);
-
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CancelBtn);
-    buttons->addSpacing(12);
-    buttons->addWidget(BackBtn);
-    buttons->addWidget(NextBtn);
-    buttons->addSpacing(12);
-    buttons->addWidget(FinishBtn);
-
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(top, 1);
-    column->addWidget(rule);
-    column->addLayout(buttons);
+    LayOutAssistant(this, Bitmap, Notebook, CancelBtn, BackBtn, NextBtn, FinishBtn);
 
     for (const std::string& choice : BuiltInChoices())
         AddSorted(SrcList, FromBytes(choice));
