@@ -26,6 +26,11 @@ public:
 
     // The counters the progress line shows.
     void AttachStats(const TSearchStats* stats) { Stats = stats; }
+    // Whether a file's records are still needed once its row is written
+    // (by the document or the replace run that follow the search). When
+    // not, they are let go at once: an inverted search makes a record of
+    // nearly every line, which would otherwise all be held to the end.
+    void KeepRecords(bool keep) { Keep = keep; }
 
     // A message was shown (a folder that could not be searched ...).
     bool ErrorShown() const { return Errors > 0; }
@@ -60,6 +65,7 @@ public:
     // Stop comes from a signal straight into the engine's flag; there are
     // no events to handle.
     void PumpMessage() override {}
+    bool PumpsEvents() const override { return false; }
 
     bool WindowHidden() override { return false; }
     bool ShowAllMatchesAfterSearch() override { return false; }
@@ -78,6 +84,7 @@ private:
     int Counted = 0; // files the counting pass found, 0 when it did not run
     bool Running = false;
     bool ProgressShown = false;
+    bool Keep = true;
     std::chrono::steady_clock::time_point NextDraw{};
     std::string Details[2];
     std::string Status;

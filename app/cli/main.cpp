@@ -271,6 +271,7 @@ int Run(const std::vector<std::string>& params) {
     TFileList list;
     TSearchEngine engine(data, stats, list, host);
     host.AttachStats(&stats);
+    host.KeepRecords(options.Mode == TOutputMode::Html || options.Replace);
     TZipSearch zipSearch;
     engine.SetZipSearcher(&zipSearch);
     TSearchRun run(engine);

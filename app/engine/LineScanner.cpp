@@ -242,12 +242,14 @@ bool FileMayHold(int fd, off_t from, std::string_view before, const TPrefilter& 
 
 } // namespace
 
-bool TLineScanner::FileMayMatch(const TFileData& record) const {
+bool TLineScanner::FileMayMatch(const TFileData& record, bool keptOnly) const {
     // Only the line reader's files: chunks drop bytes from inside the data.
     if (!Filter.Active() || record.FileClass != FileClassText) return true;
     thread_local std::vector<char> block;
-    if (const TKeptFile* kept = KeptProbe(record.FullPath)) {
-        const std::string_view head(kept->Bytes.data(), kept->Bytes.size());
+    const TKeptFile* kept = KeptProbe(record.FullPath);
+    if (keptOnly) return kept == nullptr || !kept->WholeFile || Filter.Holds(kept->Bytes());
+    if (kept) {
+        const std::string_view head = kept->Bytes();
         if (Filter.Holds(head)) return true;
         if (kept->WholeFile) return false;
         return FileMayHold(kept->Fd, static_cast<off_t>(head.size()), head, Filter, block);
@@ -263,11 +265,15 @@ bool TLineScanner::FileMayMatch(const TFileData& record) const {
 
 int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
                  TMatchList& matches) {
-    // A file that holds none of the literals every match needs has no
-    // records: its lines are never read.
-    const bool may = scanner.FileMayMatch(record);
+    // A file that holds none of the literals every match needs has no line
+    // with a match. Without Invert it has no records and its lines are never
+    // read; with Invert every line is a record and no line is searched. An
+    // inverted search reads every line anyway, so it judges only a file the
+    // probe read whole rather than read a larger one twice.
+    const bool inverted = scanner.Inverted();
+    const bool may = scanner.FileMayMatch(record, inverted);
     ReleaseKeptProbe();
-    if (!may) {
+    if (!may && !inverted) {
         // One turn of the event loop stands for the lines not read, so a
         // window stays as responsive (and stoppable) as when they were read.
         if (record.Size > 0 && control.Pump) control.Pump();
@@ -281,7 +287,14 @@ int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
     while (!(control.StopRequested && control.StopRequested())) {
         if (file.ReadLine(line) == TOpenFile::EndOfFile) break;
         ++lineNumber;
-        count += scanner.ScanLine(line, lineNumber, matches, scratch, true);
+        if (may) {
+            count += scanner.ScanLine(line, lineNumber, matches, scratch, true);
+        } else {
+            // The record ScanLine makes for an inverted line without a match.
+            const auto length = static_cast<int32_t>(line.size());
+            matches.Add(TMatch(lineNumber, length, 1, length + 1));
+            ++count;
+        }
         if (scanner.StopAfterFirstMatch() && count > 0) break;
         if (control.Pump) control.Pump();
     }

@@ -68,10 +68,12 @@ public:
     int32_t ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
                      TScanScratch& scratch, bool nulTerminated = false) const;
 
-    // False only when the file is sure to have no records: it is read line
+    // False only when no line of the file can hold a match: it is read line
     // by line and its bytes hold none of the prefilter's literals. Reads
-    // the bytes the probe kept, or the file itself.
-    bool FileMayMatch(const TFileData& record) const;
+    // the bytes the probe kept, or the file itself; with keptOnly a file is
+    // judged only when the probe read it whole (true otherwise).
+    bool FileMayMatch(const TFileData& record, bool keptOnly = false) const;
+    bool Inverted() const { return Invert; }
     const TPrefilter& Prefilter() const { return Filter; }
 
     bool StopAfterFirstMatch() const { return StopAfterFirst; }

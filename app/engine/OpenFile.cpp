@@ -44,13 +44,14 @@ TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t
     : Class(fileClass), FinalLine(endsWithLineFeed) {
     // Only regular files are read: a FIFO or device put in a file's place
     // since the walk saw it must not block the search.
-    if (!IsRegularFile(fullPath)) return;
     if (Class == 1) {
-        LineHandle = TlnOpen(fullPath.c_str(), "r");
+        // The line library looks at what it opened, not at the name.
+        LineHandle = TlnOpen(fullPath.c_str(), "rf");
         Open = LineHandle != 0;
         if (Open) Buffer.assign(TextBufferSize, '\0');
         return;
     }
+    if (!IsRegularFile(fullPath)) return;
     FileHandle = open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     Open = FileHandle >= 0;
     if (!Open) return;
@@ -87,9 +88,13 @@ int32_t TOpenFile::ReadTextLine(std::string_view& line) {
     // NUL: the length without counting. Without one the text ends at the
     // first NUL.
     const char* lineEnd = TlnGets(Buffer.data(), TextBufferSize, LineHandle);
-    const std::size_t length = lineEnd != nullptr
-                                   ? static_cast<std::size_t>(lineEnd - Buffer.data())
-                                   : strnlen(Buffer.data(), Buffer.size());
+    if (lineEnd != nullptr) {
+        // A line up to its LF: the read stopped at the LF, so it did not
+        // meet the end of the file (a next call would, and delivers nothing).
+        line = std::string_view(Buffer.data(), static_cast<std::size_t>(lineEnd - Buffer.data()));
+        return static_cast<int32_t>(line.size());
+    }
+    const std::size_t length = strnlen(Buffer.data(), Buffer.size());
     if (TlnEof(LineHandle) != 0) {
         if (length == 0) return EndOfFile;
         // The read that met the end delivered text: it is always a line of

@@ -91,7 +91,6 @@ std::vector<std::string> RequiredLiterals(std::string_view pattern) {
 }
 
 TPrefilter::TPrefilter(const TSearchData& data, bool compiled) {
-    if (data.Invert) return;
     if (data.SearchMode == SearchModeQuick) {
         if (data.SearchString.empty()) return;
         Literals.push_back(UpperAscii(data.SearchString));

@@ -11,11 +11,14 @@
 // A literal cut by a long line's piece boundary is still in the bytes; such
 // a file simply goes the normal way.
 //
+// With Invert the same literals tell that no line of a file holds a match, so
+// every line is a record and no line needs searching.
+//
 // Without Match Case (and always in quick mode) the literals are upper-cased
 // and compared with a-z taken as A-Z, as the scan folds both sides. There is
-// no prefilter for soundex, for Invert (lines without a match are records),
-// for a pattern that does not compile, or whenever the pattern has a group,
-// a repeat without an atom, or nothing that every alternative must hold.
+// no prefilter for soundex, for a pattern that does not compile, or whenever
+// the pattern has a group, a repeat without an atom, or nothing that every
+// alternative must hold.
 // Chunk-read (binary) files never use it: a chunk drops bytes from the
 // middle of the file's data.
 #pragma once

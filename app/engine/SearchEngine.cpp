@@ -260,8 +260,9 @@ void TSearchEngine::PublishStats() {
 }
 
 TScanControl TSearchEngine::ScanControl() {
-    return TScanControl{[this] { return StopRequested.load(); },
-                        [this] { SearchHost.PumpMessage(); }};
+    TScanControl control{[this] { return StopRequested.load(); }, {}};
+    if (SearchHost.PumpsEvents()) control.Pump = [this] { SearchHost.PumpMessage(); };
+    return control;
 }
 
 int32_t TSearchEngine::SearchFile(std::unique_ptr<TFileData> record) {

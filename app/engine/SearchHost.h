@@ -61,6 +61,9 @@ class TSearchHost {
     // Lets the window handle pending events (Stop among them). Called after
     // every directory entry, file and line; the host may throttle it.
     virtual void PumpMessage() = 0;
+    // False for a host without events to handle (its stop arrives straight
+    // in the engine's flag): PumpMessage is then not called for every line.
+    virtual bool PumpsEvents() const { return true; }
 
     // Window state read at the end of a run: whether the window is hidden
     // (then the tray notice is shown) and whether the all-matches view

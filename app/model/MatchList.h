@@ -16,6 +16,8 @@ public:
     bool Empty() const { return Items.empty(); }
     const TMatch& operator[](int index) const { return Items[static_cast<std::size_t>(index)]; }
     void ClearAll() { Items.clear(); }
+    // Empties the list and gives its storage back.
+    void Release() { std::vector<TMatch>().swap(Items); }
 
     auto begin() const { return Items.begin(); }
     auto end() const { return Items.end(); }

@@ -57,6 +57,7 @@ void CloseKept() {
     if (Keeper.Kept.Fd >= 0) ::close(Keeper.Kept.Fd);
     Keeper.Kept.Fd = -1;
     Keeper.Kept.Path.clear();
+    Keeper.Kept.Used = 0;
     Keeper.Kept.WholeFile = false;
 }
 
@@ -70,7 +71,7 @@ TProbeKeeper::~TProbeKeeper() {
     if (--Keeper.Active == 0) {
         CloseKept();
         // A large file's block is not held between searches.
-        std::vector<char>().swap(Keeper.Kept.Bytes);
+        std::vector<char>().swap(Keeper.Kept.Block);
     }
 }
 
@@ -101,11 +102,12 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
         // whole file; the head is its start, exactly as a read of headSize
         // bytes would give it.
         TKeptFile& kept = Keeper.Kept;
+        // The block only ever grows, so it is not cleared for every file.
         const std::size_t block = std::max(headSize, TProbeKeeper::BlockSize);
-        kept.Bytes.resize(block);
-        got = ReadUpTo(fd, kept.Bytes.data(), block, result.Size, metEnd);
-        kept.Bytes.resize(got);
-        result.Head.assign(kept.Bytes.data(), std::min(got, headSize));
+        if (kept.Block.size() < block) kept.Block.resize(block);
+        got = ReadUpTo(fd, kept.Block.data(), block, result.Size, metEnd);
+        kept.Used = got;
+        result.Head.assign(kept.Block.data(), std::min(got, headSize));
     } else {
         result.Head.resize(headSize);
         got = ReadUpTo(fd, result.Head.data(), headSize, result.Size, metEnd);
@@ -114,7 +116,7 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     if (result.Size > 0) {
         const auto lastAt = static_cast<std::size_t>(result.Size - 1);
         if (keep && metEnd && got == lastAt + 1) {
-            result.EndsWithLineFeed = Keeper.Kept.Bytes[lastAt] == '\n';
+            result.EndsWithLineFeed = Keeper.Kept.Block[lastAt] == '\n';
         } else {
             char last = 0;
             if (pread(fd, &last, 1, static_cast<off_t>(lastAt)) == 1)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lintrove {
@@ -36,8 +37,12 @@ struct TKeptFile {
     std::string Path;        // as given to ProbeFile
     int Fd = -1;             // read-only descriptor of a regular file, -1: none
     int64_t Size = 0;        // the length when probed
-    std::vector<char> Bytes; // the file's first bytes, as read
-    bool WholeFile = false;  // Bytes is the whole file: the read met its end
+    std::vector<char> Block; // room for the first read, kept from file to file
+    std::size_t Used = 0;    // bytes of Block the last probe read
+    bool WholeFile = false;  // Bytes() is the whole file: the read met its end
+
+    // The file's first bytes, as read.
+    std::string_view Bytes() const { return {Block.data(), Used}; }
 };
 
 class TProbeKeeper {

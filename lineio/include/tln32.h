@@ -28,8 +28,10 @@ extern "C" {
 
 /* Opens name with a stream mode: "r" (read an existing file), "w" (create or
  * empty, then write), "a" (create or append), each optionally followed by "b"
- * (binary), "t" (text, the default) and, for "w" and "a", "x" (fail when the
- * file exists). A new file gets the permissions 0666 less the umask.
+ * (binary), "t" (text, the default), "f" (fail unless name is a regular
+ * file; a FIFO or device is closed again at once, never read or written)
+ * and, for "w" and "a", "x" (fail when the file exists). A new file gets the
+ * permissions 0666 less the umask.
  * Returns 0 when the file cannot be opened, the mode is not understood, or
  * all 37 stream entries are in use. */
 TLN32_API int32_t TlnOpen(const char* name, const char* mode);

@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -24,14 +28,79 @@ namespace {
 
 constexpr char CtrlZ = 26;
 
+// Bytes allocated past a reading buffer's data and sentinel: the line search
+// loads 16 bytes at a time and may look up to 15 bytes past the data.
+constexpr std::size_t ScanSlack = 16;
+// Lines are searched block by block up to this far; a longer one by memchr.
+constexpr std::size_t ShortScan = 64;
+
+// The offset of the first LF in [p, p + n), or n when there is none. May
+// read (never use) up to 15 bytes past p + n.
+inline std::size_t FindLineFeed(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const std::size_t blocks = std::min(n, ShortScan);
+    for (std::size_t at = 0; at < blocks; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
+        // Bytes past the end are masked off before anything depends on them.
+        if (n - at < 16) mask &= (1u << (n - at)) - 1;
+        if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    if (n <= ShortScan) return n;
+    const void* lf = std::memchr(p + ShortScan, '\n', n - ShortScan);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n;
+#else
+    const void* lf = std::memchr(p, '\n', n);
+    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n;
+#endif
+}
+
+// Copies exactly n bytes; the short copies of most lines without a call.
+inline void CopyBytes(char* to, const char* from, std::size_t n) {
+    if (n > 64) {
+        std::memcpy(to, from, n);
+    } else if (n > 32) {
+        char head[32], tail[32];
+        std::memcpy(head, from, 32);
+        std::memcpy(tail, from + n - 32, 32);
+        std::memcpy(to, head, 32);
+        std::memcpy(to + n - 32, tail, 32);
+    } else if (n > 16) {
+        char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 struct TModeSpec {
     int Flags = 0;
     bool Reading = false;
     bool Text = true;
+    bool RegularOnly = false;
 };
 
-// First letter r, w or a; then at most one of b/t, and x for w and a.
-// "+" (reading and writing one stream) is not supported.
+// First letter r, w or a; then at most one of b/t, x for w and a, and f
+// (only a regular file is opened). "+" (reading and writing one stream) is
+// not supported.
 bool ParseMode(const char* mode, TModeSpec& spec) {
     if (mode == nullptr) return false;
     switch (mode[0]) {
@@ -63,6 +132,10 @@ bool ParseMode(const char* mode, TModeSpec& spec) {
             sawExclusive = true;
             spec.Flags |= O_EXCL;
             break;
+        case 'f':
+            if (spec.RegularOnly) return false;
+            spec.RegularOnly = true;
+            break;
         default:
             return false;
         }
@@ -73,7 +146,10 @@ bool ParseMode(const char* mode, TModeSpec& spec) {
 // Opens without waiting: O_NONBLOCK keeps open(2) from blocking on a FIFO
 // that has no writer (or, for writing, no reader: that fails with ENXIO).
 // The flag is cleared again afterwards so reads and writes behave normally.
-int OpenDescriptor(const char* name, int flags, struct stat& info) {
+// regularOnly: anything but a regular file is closed again unread, judged
+// by the descriptor itself (so a file swapped in after a look at its name
+// is never read).
+int OpenDescriptor(const char* name, int flags, bool regularOnly, struct stat& info) {
     const int common = O_CLOEXEC | O_NOCTTY;
     int fd = open(name, flags | common | O_NONBLOCK, 0666);
     if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -84,9 +160,10 @@ int OpenDescriptor(const char* name, int flags, struct stat& info) {
             fd = open(name, flags | common, 0666);
     }
     if (fd < 0) return -1;
-    int status = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || status < 0 ||
-        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK, ...), so
+    // the flags of the open without O_NONBLOCK are the ones to keep.
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+        (regularOnly && !S_ISREG(info.st_mode)) || fcntl(fd, F_SETFL, flags | common) != 0) {
         close(fd);
         return -1;
     }
@@ -136,9 +213,12 @@ bool TStream::Open(const char* name, const char* mode) {
     TModeSpec spec;
     if (name == nullptr || !ParseMode(mode, spec)) return false;
     struct stat info;
-    int fd = OpenDescriptor(name, spec.Flags, info);
+    int fd = OpenDescriptor(name, spec.Flags, spec.RegularOnly, info);
     if (fd < 0) return false;
-    if (spec.Reading && S_ISREG(info.st_mode)) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A file that one fill reads whole gains nothing from read-ahead advice.
+    if (spec.Reading && S_ISREG(info.st_mode) &&
+        info.st_size > static_cast<off_t>(StreamFillSize))
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     Fd = fd;
     TextMode = spec.Text;
     Reading = spec.Reading;
@@ -165,7 +245,10 @@ bool TStream::EnsureBuffer() {
     // Reading fills up to StreamFillSize bytes; writing flushes every
     // StreamBufferSize bytes.
     const std::size_t size = Reading ? StreamFillSize : StreamBufferSize;
-    if (Buffer == nullptr) Buffer = static_cast<char*>(std::malloc(size + 1));
+    if (Buffer == nullptr) {
+        Buffer = static_cast<char*>(std::malloc(size + 1 + ScanSlack));
+        if (Buffer != nullptr) std::memset(Buffer + size + 1, 0, ScanSlack);
+    }
     return Buffer != nullptr;
 }
 
@@ -258,10 +341,10 @@ TStream::TLineEnd TStream::FindLineEnd(std::size_t room) const {
     const char* src = Buffer + Pos;
     // One byte more than the room: a CR LF pair is a single character.
     const std::size_t window = std::min(End - Pos, room + 1);
-    const char* lf = static_cast<const char*>(std::memchr(src, '\n', window));
-    if (lf == nullptr) return {0, 0};
-    const std::size_t raw = static_cast<std::size_t>(lf - src) + 1;
-    const bool pair = TextMode && lf > src && lf[-1] == '\r';
+    const std::size_t at = FindLineFeed(src, window);
+    if (at == window) return {0, 0};
+    const std::size_t raw = at + 1;
+    const bool pair = TextMode && at > 0 && src[at - 1] == '\r';
     return {raw, raw - (pair ? 1 : 0)};
 }
 
@@ -272,7 +355,7 @@ char* TStream::Gets(char* buffer, int32_t size) {
     if (Pos < End && !FillHasNul) {
         const TLineEnd end = FindLineEnd(limit);
         if (end.Chars != 0 && end.Chars <= limit) {
-            std::memcpy(buffer, Buffer + Pos, end.Chars - 1);
+            CopyBytes(buffer, Buffer + Pos, end.Chars - 1);
             buffer[end.Chars - 1] = '\0';
             buffer[end.Chars] = '\0';
             Pos += end.Raw;

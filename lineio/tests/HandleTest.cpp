@@ -91,6 +91,10 @@ TEST(StreamTable, FailedOpensTakeNoEntry) {
         {path.c_str(), "rbb"},
         {path.c_str(), "rx"},
         {path.c_str(), "wx"},
+        {path.c_str(), "rff"},
+        {folder.Path.c_str(), "rf"},
+        {"/dev/null", "rf"},
+        {"/dev/null", "wf"},
         {nullptr, "r"},
         {path.c_str(), nullptr},
     };
@@ -155,7 +159,8 @@ TEST(StreamTable, ModesThatOpen) {
     WriteBytes(path, "line\n");
     int n = 0;
     for (const char* mode :
-         {"r", "rb", "rt", "w", "wb", "wt", "a", "ab", "at", "wx", "wbx", "ax"}) {
+         {"r", "rb", "rt", "w", "wb", "wt", "a", "ab", "at", "wx", "wbx", "ax", "rf", "rbf", "wf",
+          "wxf", "af"}) {
         const std::string target = mode[0] == 'r' ? path : folder / ("out" + std::to_string(n++));
         int32_t handle = TlnOpen(target.c_str(), mode);
         EXPECT_NE(handle, 0) << mode;
@@ -169,7 +174,7 @@ TEST(StreamTable, DescriptorIsClosedOnExec) {
     TestFolder folder;
     const std::string path = folder / "cloexec.txt";
     WriteBytes(path, "line\n");
-    for (const char* mode : {"r", "w"}) {
+    for (const char* mode : {"r", "w", "a", "rf"}) {
         int32_t handle = TlnOpen(path.c_str(), mode);
         ASSERT_NE(handle, 0);
         int found = 0;
@@ -182,6 +187,7 @@ TEST(StreamTable, DescriptorIsClosedOnExec) {
             ++found;
             EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << mode;
             EXPECT_FALSE(fcntl(fd, F_GETFL) & O_NONBLOCK) << mode;
+            EXPECT_EQ((fcntl(fd, F_GETFL) & O_APPEND) != 0, mode[0] == 'a') << mode;
         }
         EXPECT_EQ(found, 1) << mode;
         EXPECT_EQ(TlnClose(handle), 0);

@@ -454,6 +454,7 @@ TEST(ReadSpecialFiles, FifoWithoutWriterReadsAsEmpty) {
     EXPECT_EQ(CallGets(handle, 4096), Nothing());
     EXPECT_EQ(TlnClose(handle), 0);
     EXPECT_EQ(TlnOpen(fifo.c_str(), "w"), 0) << "a FIFO without reader must not block the open";
+    EXPECT_EQ(TlnOpen(fifo.c_str(), "rf"), 0) << "only a regular file opens with f";
 }
 
 // The end flag is not set by the call that returns the last LF-ended line,

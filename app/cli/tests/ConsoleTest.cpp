@@ -201,6 +201,14 @@ TEST_F(ConsoleTest, HtmlWritesTheAllMatchesDocument) {
     struct stat st {};
     EXPECT_NE(stat((Tree / "registry.reg").c_str(), &st), 0);
 
+    // The records outlive the rows when the document needs them: an
+    // inverted search's lines are all there.
+    const std::string inverted = P("inverted.htm");
+    ASSERT_EQ(Run({"--html", inverted, "-r-", "-v", "hello", "a.txt"}).Status, 0);
+    const std::string lines = ReadAll(inverted);
+    EXPECT_NE(lines.find("1 matches in 1 file."), std::string::npos) << lines;
+    EXPECT_NE(lines.find(">foo<"), std::string::npos) << lines;
+
     const TResult unwritable = Run({"--html", P("no/such/folder/out.htm"), "-r-", "foo", "*.txt"});
     EXPECT_EQ(unwritable.Status, 2);
     EXPECT_NE(unwritable.Err.find("Unable to write the results document"), std::string::npos);

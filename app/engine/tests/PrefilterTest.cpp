@@ -28,6 +28,11 @@ TSearchData Search(uint8_t mode, const std::string& text, bool matchCase = true,
     return d;
 }
 
+TSearchData Inverted(TSearchData d) {
+    d.Invert = true;
+    return d;
+}
+
 // Every record of a file, read line by line without any prefilter: the
 // reference the prefiltered scan must equal.
 std::vector<TMatch> ReferenceScan(const TFileData& record, const TLineScanner& scanner) {
@@ -109,9 +114,8 @@ TEST(Prefilter, OnlyWhereEveryMatchHoldsALiteral) {
     EXPECT_FALSE(TPrefilter(Search(SearchModeQuick, ""), true).Active());
     EXPECT_FALSE(TPrefilter(Search(SearchModeSoundex, "Smith"), true).Active());
     EXPECT_FALSE(TPrefilter(Search(SearchModeRegex, "a[", true), false).Active());
-    TSearchData inverted = Search(SearchModeQuick, "x");
-    inverted.Invert = true;
-    EXPECT_FALSE(TPrefilter(inverted, true).Active());
+    // Inverted, the literals tell which files have no matching line.
+    EXPECT_TRUE(TPrefilter(Inverted(Search(SearchModeQuick, "x")), true).Active());
     const TPrefilter folded(Search(SearchModeRegex, "[a-z]+_suspend", false), true);
     EXPECT_TRUE(folded.IgnoreCase());
     EXPECT_EQ(folded.Needles(), std::vector<std::string>{"_SUSPEND"});
@@ -165,6 +169,8 @@ TEST(ScanFile, PrefilteredFilesGiveTheReferenceRecords) {
         Search(SearchModeRegex, "PM_RESUME"),     Search(SearchModeRegex, "pm_resume", false),
         Search(SearchModeRegex, "[A-Z]+_RESUME"), Search(SearchModeRegex, "PM_RESUME", true, true),
         Search(SearchModeRegex, "XX|PM_RES"),     Search(SearchModeQuick, "pm_Resume"),
+        Inverted(Search(SearchModeRegex, "PM_RESUME")),
+        Inverted(Search(SearchModeQuick, "pm_Resume")),
     };
     for (const auto& f : files) {
         dir.Write("f.txt", "\n" + f.bytes); // a line end first: read as text
@@ -184,7 +190,7 @@ TEST(ScanFile, PrefilteredFilesGiveTheReferenceRecords) {
                     << f.what << ", " << d.SearchString << ", kept by the probe";
                 EXPECT_EQ(KeptProbe(kept.FullPath), nullptr) << "the scan releases the file";
             }
-            if (d.SearchString == "PM_RESUME" && d.MatchCase && !d.WholeWordsOnly) {
+            if (d.SearchString == "PM_RESUME" && d.MatchCase && !d.WholeWordsOnly && !d.Invert) {
                 EXPECT_EQ(expected.size(), f.records) << f.what;
             }
         }
@@ -206,6 +212,9 @@ TEST(ScanFile, GeneratedFilesGiveTheSameRecordsWithAndWithoutThePrefilter) {
         Search(SearchModeRegex, "[a-z]b"),
         Search(SearchModeQuick, "Ab"),
         Search(SearchModeQuick, "bx"),
+        Inverted(Search(SearchModeRegex, "ab")),
+        Inverted(Search(SearchModeRegex, "x|ab", true, true)),
+        Inverted(Search(SearchModeQuick, "bx")),
     };
     for (int round = 0; round < 60; ++round) {
         std::string bytes;
@@ -255,11 +264,23 @@ TEST(ProbeFile, KeepingGivesTheSameResults) {
         const TKeptFile* file = KeptProbe(path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->WholeFile, bytes.size() < TProbeKeeper::BlockSize);
-        EXPECT_EQ(std::string(file->Bytes.data(), file->Bytes.size()),
-                  bytes.substr(0, TProbeKeeper::BlockSize));
+        EXPECT_EQ(std::string(file->Bytes()), bytes.substr(0, TProbeKeeper::BlockSize));
         EXPECT_EQ(KeptProbe(path + "x"), nullptr);
         ReleaseKeptProbe();
         EXPECT_EQ(KeptProbe(path), nullptr);
+    }
+    {
+        // One keeper for all of them, largest first: each file's bytes are
+        // its own, never the tail of a larger file probed before.
+        TProbeKeeper keeper;
+        for (auto it = std::rbegin(contents); it != std::rend(contents); ++it) {
+            const std::string path = dir.Write("q", *it);
+            const FileProbeResult kept = ProbeFile(path, 1025);
+            EXPECT_EQ(kept.Head, it->substr(0, 1025));
+            const TKeptFile* file = KeptProbe(path);
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(std::string(file->Bytes()), it->substr(0, TProbeKeeper::BlockSize));
+        }
     }
     TestFolder other;
     EXPECT_EQ(KeptProbe(other.Path), nullptr);
