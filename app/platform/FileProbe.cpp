@@ -10,11 +10,12 @@
 namespace lintrove {
 namespace {
 
-// Opens path for reading only when it is a regular file; -1 otherwise.
-int OpenRegular(const std::string& path, struct stat& st) {
+// Opens name (relative to folder, or a path with AT_FDCWD) for reading only
+// when it is a regular file; -1 otherwise.
+int OpenRegular(int folder, const char* name, struct stat& st) {
     // Look before opening: FIFOs and devices are never opened at all.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -46,12 +47,42 @@ std::size_t ReadUpTo(int fd, char* into, std::size_t size, int64_t length, bool&
 }
 
 // What the keeper of this thread holds; Active counts the live keepers.
+// The folder of the last probe stays open as well: a walk probes a folder's
+// files one after another, and each is then found from its folder instead
+// of from the root.
 struct TKeeperState {
     int Active = 0;
     TKeptFile Kept;
+    std::string FolderPath;
+    int FolderFd = -1;
 };
 
 thread_local TKeeperState Keeper;
+
+void CloseFolder() {
+    if (Keeper.FolderFd >= 0) ::close(Keeper.FolderFd);
+    Keeper.FolderFd = -1;
+    Keeper.FolderPath.clear();
+}
+
+// The descriptor to open path's name from and the name: its kept folder
+// and the last segment, or AT_FDCWD and the whole path.
+int FolderOf(const std::string& path, const char*& name) {
+    name = path.c_str();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return AT_FDCWD;
+    const std::string_view folder =
+        slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
+    if (Keeper.FolderFd < 0 || folder != Keeper.FolderPath) {
+        CloseFolder();
+        const int fd = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return AT_FDCWD;
+        Keeper.FolderFd = fd;
+        Keeper.FolderPath = folder;
+    }
+    name = path.c_str() + slash + 1;
+    return Keeper.FolderFd;
+}
 
 void CloseKept() {
     if (Keeper.Kept.Fd >= 0) ::close(Keeper.Kept.Fd);
@@ -70,6 +101,7 @@ TProbeKeeper::TProbeKeeper() {
 TProbeKeeper::~TProbeKeeper() {
     if (--Keeper.Active == 0) {
         CloseKept();
+        CloseFolder();
         // A large file's block is not held between searches.
         std::vector<char>().swap(Keeper.Kept.Block);
     }
@@ -89,7 +121,9 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     const bool keep = Keeper.Active > 0;
     if (keep) CloseKept();
     struct stat st {};
-    const int fd = OpenRegular(path, st);
+    const char* name = path.c_str();
+    const int folder = keep ? FolderOf(path, name) : AT_FDCWD;
+    const int fd = OpenRegular(folder, name, st);
     if (fd < 0) return result;
     result.Opened = true;
     result.DateTime = FileTimeToDateTime(st.st_mtime);
@@ -137,7 +171,7 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
 
 bool FileStamp(const std::string& path, TDateTime& value, int64_t& modifiedNs, int64_t& size) {
     struct stat st {};
-    const int fd = OpenRegular(path, st);
+    const int fd = OpenRegular(AT_FDCWD, path.c_str(), st);
     if (fd < 0) return false;
     ::close(fd);
     value = FileTimeToDateTime(st.st_mtime);

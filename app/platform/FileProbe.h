@@ -7,8 +7,10 @@
 // While a TProbeKeeper lives on a thread, ProbeFile there reads a larger first
 // block and keeps the descriptor of the file it probed last, so the search
 // that follows the probe reads the file without opening it again. Only the
-// last file is kept: a probe closes what the previous one kept. The probe's
-// results (head, size, date, last byte) are the same with or without keeping.
+// last file is kept: a probe closes what the previous one kept. The folder of
+// the last probe is kept open too, and the next file of the same folder is
+// looked up from it. The probe's results (head, size, date, last byte) are
+// the same with or without keeping.
 #pragma once
 
 #include "DateTime.h"

@@ -28,50 +28,54 @@ namespace {
 
 constexpr char CtrlZ = 26;
 
-// Bytes allocated past a reading buffer's data and sentinel: the line search
-// loads 16 bytes at a time and may look up to 15 bytes past the data.
-constexpr std::size_t ScanSlack = 16;
-// Lines are searched block by block up to this far; a longer one by memchr.
-constexpr std::size_t ShortScan = 64;
+// Bytes allocated past a reading buffer's data and sentinel: line ends are
+// looked for a 64-byte block at a time, and the last block of a fill may
+// reach up to 63 bytes past its data.
+constexpr std::size_t ScanSlack = 64;
 
-// The offset of the first LF in [p, p + n), or n when there is none. May
-// read (never use) up to 15 bytes past p + n.
-inline std::size_t FindLineFeed(const char* p, std::size_t n) {
+// Bit i set: p[i] is a LF, for i below n (at most 64); reads all 64 bytes.
+inline uint64_t LineFeedBits(const char* p, std::size_t n) {
+    uint64_t bits = 0;
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    const std::size_t blocks = std::min(n, ShortScan);
-    for (std::size_t at = 0; at < blocks; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
-        // Bytes past the end are masked off before anything depends on them.
-        if (n - at < 16) mask &= (1u << (n - at)) - 1;
-        if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    for (unsigned i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
+        bits |= static_cast<uint64_t>(mask) << (16 * i);
     }
-    if (n <= ShortScan) return n;
-    const void* lf = std::memchr(p + ShortScan, '\n', n - ShortScan);
-    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n;
 #else
-    const void* lf = std::memchr(p, '\n', n);
-    return lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : n;
+    for (std::size_t i = 0; i < 64; ++i)
+        if (p[i] == '\n') bits |= uint64_t{1} << i;
 #endif
+    // Bytes past the data are masked off before anything depends on them.
+    if (n < 64) bits &= (uint64_t{1} << n) - 1;
+    return bits;
 }
 
 // Copies exactly n bytes; the short copies of most lines without a call.
 inline void CopyBytes(char* to, const char* from, std::size_t n) {
     if (n > 64) {
         std::memcpy(to, from, n);
-    } else if (n > 32) {
-        char head[32], tail[32];
-        std::memcpy(head, from, 32);
-        std::memcpy(tail, from + n - 32, 32);
-        std::memcpy(to, head, 32);
-        std::memcpy(to + n - 32, tail, 32);
     } else if (n > 16) {
-        char head[16], tail[16];
-        std::memcpy(head, from, 16);
-        std::memcpy(tail, from + n - 16, 16);
-        std::memcpy(to, head, 16);
-        std::memcpy(to + n - 16, tail, 16);
+        // Two (or four) 16-byte pieces that overlap in the middle.
+#if defined(__SSE2__)
+        const auto load = [](const char* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const auto store = [](char* p, __m128i v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        };
+        const __m128i a = load(from), b = load(from + n - 16);
+        if (n > 32) {
+            const __m128i c = load(from + 16), d = load(from + n - 32);
+            store(to + 16, c);
+            store(to + n - 32, d);
+        }
+        store(to, a);
+        store(to + n - 16, b);
+#else
+        std::memcpy(to, from, n);
+#endif
     } else if (n >= 8) {
         uint64_t head, tail;
         std::memcpy(&head, from, 8);
@@ -263,6 +267,7 @@ long TStream::ReadRaw(char* into, std::size_t count) {
 bool TStream::Fill() {
     Pos = 0;
     End = 0;
+    BitsBase = NoBlock;
     if (!Reading || !EnsureBuffer()) {
         ErrorFlag = true;
         DataEnded = true;
@@ -337,14 +342,29 @@ void TStream::SettleFill(std::size_t count) {
     }
 }
 
-TStream::TLineEnd TStream::FindLineEnd(std::size_t room) const {
-    const char* src = Buffer + Pos;
+// Inlined into both readers: it runs once per line.
+[[gnu::always_inline]] inline TStream::TLineEnd TStream::FindLineEnd(std::size_t room) {
     // One byte more than the room: a CR LF pair is a single character.
-    const std::size_t window = std::min(End - Pos, room + 1);
-    const std::size_t at = FindLineFeed(src, window);
-    if (at == window) return {0, 0};
-    const std::size_t raw = at + 1;
-    const bool pair = TextMode && at > 0 && src[at - 1] == '\r';
+    const std::size_t limit = Pos + std::min(End - Pos, room + 1);
+    std::size_t lf = limit;
+    // The LFs of the 64-byte block that holds Pos are kept from call to call,
+    // so the short lines of one block cost one look at it.
+    for (std::size_t at = Pos; at < limit;) {
+        const std::size_t base = at & ~std::size_t{63};
+        if (base != BitsBase) {
+            LineFeeds = LineFeedBits(Buffer + base, End - base);
+            BitsBase = base;
+        }
+        const uint64_t ahead = LineFeeds >> (at - base);
+        if (ahead != 0) {
+            lf = std::min(limit, at + static_cast<std::size_t>(__builtin_ctzll(ahead)));
+            break;
+        }
+        at = base + 64;
+    }
+    if (lf == limit) return {0, 0};
+    const std::size_t raw = lf - Pos + 1;
+    const bool pair = TextMode && lf > Pos && Buffer[lf - 1] == '\r';
     return {raw, raw - (pair ? 1 : 0)};
 }
 

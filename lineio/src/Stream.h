@@ -56,7 +56,7 @@ private:
         std::size_t Raw;
         std::size_t Chars;
     };
-    TLineEnd FindLineEnd(std::size_t room) const;
+    TLineEnd FindLineEnd(std::size_t room);
     // Gets from the buffer and as many fills as needed, up to limit
     // characters.
     char* GetsPieces(char* buffer, std::size_t limit);
@@ -86,6 +86,12 @@ private:
     bool DataEnded = false;    // a Ctrl-Z or a read error: nothing more is ever read
     bool WriteLost = false;    // some written data never reached the file
     bool FillHasNul = false;   // Buffer[0, End) holds a NUL: lines need the NUL check
+    // Reading: bit i of LineFeeds tells whether Buffer[BitsBase + i] is a LF
+    // (none at or past End); BitsBase is a multiple of 64 within this fill,
+    // or NoBlock.
+    static constexpr std::size_t NoBlock = ~std::size_t{0};
+    std::size_t BitsBase = NoBlock;
+    uint64_t LineFeeds = 0;
 };
 
 } // namespace tln

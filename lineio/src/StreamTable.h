@@ -59,13 +59,21 @@ public:
         TEntry* entry = EntryOf(handle);
         if (entry == nullptr) return failure;
         if (!NeedLocks()) return entry->Names(handle) ? call(entry->Stream) : failure;
-        std::lock_guard<std::mutex> hold(entry->Lock);
-        return entry->Names(handle) ? call(entry->Stream) : failure;
+        return WithLock(*entry, handle, failure, call);
     }
     // Writes out the buffered output of every open stream whose lock is free.
     void FlushAll();
 
 private:
+    struct TEntry;
+    // The locked path, kept out of line so the single-threaded calls stay short.
+    template <typename TResult, typename TCall>
+    [[gnu::noinline]] static TResult WithLock(TEntry& entry, int32_t handle, TResult failure,
+                                              TCall call) {
+        std::lock_guard<std::mutex> hold(entry.Lock);
+        return entry.Names(handle) ? call(entry.Stream) : failure;
+    }
+
     struct TEntry {
         std::mutex Lock;
         uint32_t Generation = 1; // the generation of the handle now or next issued

@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <future>
+#include <thread>
 #include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,6 +379,29 @@ TEST(ReadModel, GeneratedFilesMatchTheModel) {
     }
 }
 
+// Lines of every length from 0 to 300, so line ends fall at every offset of
+// the 64-byte blocks the reader looks at and every copy length is met; LF
+// and CR LF ends, read with a buffer larger than every line and with one
+// that cuts the longer lines into pieces.
+TEST(ReadModel, EveryLineLengthAtEveryOffset) {
+    TestFolder folder;
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string bytes;
+        for (std::size_t length = 0; length <= 300; ++length)
+            bytes += std::string(length, static_cast<char>('a' + length % 26)) + end;
+        bytes += "last line without an end";
+        const std::string path = folder / "lengths";
+        WriteBytes(path, bytes);
+        for (const char* mode : {"r", "rb"})
+            for (int32_t size : {4096, 100}) {
+                const std::size_t maxCalls = bytes.size() + 3;
+                EXPECT_EQ(ReadAll(path, mode, size, maxCalls),
+                          ModelRead(bytes, mode[1] != 'b', size, maxCalls))
+                    << "mode " << mode << ", size " << size << ", ends " << (end[0] == '\r' ? "CR LF" : "LF");
+            }
+    }
+}
+
 TEST(ReadLongLine, TenMegabyteLine) {
     TestFolder folder;
     const std::size_t length = 10u << 20;
@@ -455,6 +481,40 @@ TEST(ReadSpecialFiles, FifoWithoutWriterReadsAsEmpty) {
     EXPECT_EQ(TlnClose(handle), 0);
     EXPECT_EQ(TlnOpen(fifo.c_str(), "w"), 0) << "a FIFO without reader must not block the open";
     EXPECT_EQ(TlnOpen(fifo.c_str(), "rf"), 0) << "only a regular file opens with f";
+}
+
+// A FIFO delivers what its writer has written so far: each fill is short
+// and starts at the buffer's start again, so nothing the reader learnt of an
+// earlier fill may carry over. The alarm turns a hang into a failure.
+TEST(ReadSpecialFiles, FifoFillsArriveOneWriteAtATime) {
+    TestFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct TAlarm {
+        TAlarm() { alarm(10); }
+        ~TAlarm() { alarm(0); }
+    } hangGuard;
+    const int32_t handle = TlnOpen(fifo.c_str(), "r");
+    ASSERT_NE(handle, 0);
+    std::promise<void> firstWritten, firstRead;
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0 && write(fd, "x1\n", 3) == 3) firstWritten.set_value();
+        firstRead.get_future().wait();
+        if (fd >= 0) {
+            // One write, so one read takes all of it.
+            [[maybe_unused]] const ssize_t put = write(fd, "yyyy\nz\n", 7);
+            close(fd);
+        }
+    });
+    firstWritten.get_future().wait();
+    EXPECT_EQ(CallGets(handle, 4096), Line("x1"));
+    firstRead.set_value();
+    EXPECT_EQ(CallGets(handle, 4096), Line("yyyy"));
+    EXPECT_EQ(CallGets(handle, 4096), Line("z"));
+    writer.join();
+    EXPECT_EQ(CallGets(handle, 4096), Nothing());
+    EXPECT_EQ(TlnClose(handle), 0);
 }
 
 // The end flag is not set by the call that returns the last LF-ended line,
