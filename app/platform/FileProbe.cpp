@@ -116,6 +116,10 @@ void ReleaseKeptProbe() {
     CloseKept();
 }
 
+void ForgetProbeFolder() {
+    CloseFolder();
+}
+
 FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     FileProbeResult result;
     const bool keep = Keeper.Active > 0;

@@ -64,6 +64,8 @@ public:
 TKeptFile* KeptProbe(const std::string& path);
 // Closes the kept file, if any.
 void ReleaseKeptProbe();
+// Closes the kept folder, if any: the next probe opens its folder afresh.
+void ForgetProbeFolder();
 
 // Only the modification date of path as FileTimeToDateTime gives it; false
 // when the file cannot be opened for reading.

@@ -1,6 +1,7 @@
 // FolderList.cpp - readdir with the kinds the walk cares about.
 #include "FolderList.h"
 
+#include "FileProbe.h"
 #include "Wildcard.h"
 
 #include <dirent.h>
@@ -42,6 +43,9 @@ bool KindOf(int dirFd, const dirent* entry, EntryKind& kind) {
 bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<FindEntry>& entries) {
     entries.clear();
+    // Probes after this listing find its files from the folder as it is
+    // now, not from a folder of the same name kept open since an earlier one.
+    ForgetProbeFolder();
     DIR* dir = opendir(folder.c_str());
     if (!dir) return false;
     const int fd = dirfd(dir);

@@ -3,6 +3,7 @@
 #include "Prefilter.h"
 #include "CharClass.h"
 #include "FileProbe.h"
+#include "FolderList.h"
 #include "LineScanner.h"
 #include "OpenFile.h"
 
@@ -10,6 +11,8 @@
 #include "Paths.h"
 
 #include <random>
+
+#include <sys/stat.h>
 
 using namespace lintrove;
 using lintrove::testing::StartingParameters;
@@ -288,3 +291,20 @@ TEST(ProbeFile, KeepingGivesTheSameResults) {
     ProbeFile(path, 1025);
     EXPECT_EQ(KeptProbe(path), nullptr) << "no keeper, nothing kept";
 }
+
+// A probe finds its file from the folder the walk listed last: a folder put
+// in place of a kept one under the same name is the one probed.
+TEST(ProbeFile, KeptFolderFollowsTheListing) {
+    TestFolder dir;
+    ASSERT_EQ(::mkdir((dir / "a").c_str(), 0700), 0);
+    const std::string path = dir.Write("a/f", "old\n");
+    TProbeKeeper keeper;
+    EXPECT_EQ(ProbeFile(path, 1025).Head, "old\n");
+    ASSERT_EQ(::rename((dir / "a").c_str(), (dir / "a.old").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "a").c_str(), 0700), 0);
+    dir.Write("a/f", "new\n");
+    std::vector<FindEntry> entries;
+    ASSERT_TRUE(ListFolder(dir / "a", "*", entries));
+    EXPECT_EQ(ProbeFile(path, 1025).Head, "new\n");
+}
+
