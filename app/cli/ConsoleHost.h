@@ -28,8 +28,9 @@ public:
     void AttachStats(const TSearchStats* stats) { Stats = stats; }
     // Whether a file's records are still needed once its row is written
     // (by the document or the replace run that follow the search). When
-    // not, they are let go at once: an inverted search makes a record of
-    // nearly every line, which would otherwise all be held to the end.
+    // not, they are let go at once, or never kept when the rows need only
+    // their number: an inverted search makes a record of nearly every line,
+    // which would otherwise all be held to the end.
     void KeepRecords(bool keep) { Keep = keep; }
 
     // A message was shown (a folder that could not be searched ...).
@@ -66,6 +67,7 @@ public:
     // no events to handle.
     void PumpMessage() override {}
     bool PumpsEvents() const override { return false; }
+    bool NeedsRecords() const override { return Keep || Output.NeedsRecords(); }
 
     bool WindowHidden() override { return false; }
     bool ShowAllMatchesAfterSearch() override { return false; }

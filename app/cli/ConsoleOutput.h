@@ -31,6 +31,8 @@ public:
     void Begin();
     // One listed file, in the order the search lists them.
     void WriteRow(TFileData& record);
+    // Whether a row shows the file's matches (--lines), not only their number.
+    bool NeedsRecords() const { return Mode == TOutputMode::Lines; }
     // Flushes; false when anything could not be written.
     bool Finish();
 

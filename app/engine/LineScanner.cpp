@@ -81,6 +81,8 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
                             Record&& record) const {
     const std::size_t length = text.size();
     bool found = false;
+    // Inverted, a text only needs to be known to hold a match: the first
+    // accepted one ends the search (inverted records are not matches).
 
     switch (Mode) {
     case SearchModeQuick: {
@@ -92,6 +94,7 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
             if (at == std::string_view::npos) break;
             record(at, at + QuickText.size());
             found = true;
+            if (Invert) return true;
             pos = at + QuickText.size();
         }
         return found;
@@ -102,6 +105,7 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
             if (!SoundexFind(SearchCode, text.substr(pos), s, e)) break;
             record(pos + static_cast<std::size_t>(s), pos + static_cast<std::size_t>(e));
             found = true;
+            if (Invert) return true;
             pos += static_cast<std::size_t>(e);
         }
         return found;
@@ -120,6 +124,7 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
                                         (me == length || !IsWordChar(text[me])))) {
                     record(at, me);
                     found = true;
+                    if (Invert) return true;
                 }
                 pos = me;
             }
@@ -152,11 +157,13 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
                     record(ms, me);
                     recorded = true;
                     found = true;
+                    if (Invert) return true;
                 }
                 pos = me;
             } else {
                 if (accepted) {
                     found = true;
+                    if (Invert) return true;
                     if (firstEmpty == std::string::npos) firstEmpty = ms;
                 }
                 pos = me + 1;
@@ -284,7 +291,8 @@ int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
     int32_t count = 0;
     int32_t lineNumber = 0;
     std::string_view line;
-    while (!(control.StopRequested && control.StopRequested())) {
+    const bool mayStop = static_cast<bool>(control.StopRequested);
+    while (!(mayStop && control.StopRequested())) {
         if (file.ReadLine(line) == TOpenFile::EndOfFile) break;
         ++lineNumber;
         if (may) {

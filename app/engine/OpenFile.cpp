@@ -1,8 +1,6 @@
 // OpenFile.cpp - TOpenFile over libtln32 and plain POSIX reads.
 #include "OpenFile.h"
 
-#include <tln32.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -48,6 +46,7 @@ TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t
         // The line library looks at what it opened, not at the name.
         LineHandle = TlnOpen(fullPath.c_str(), "rf");
         Open = LineHandle != 0;
+        ReadsLines = Open;
         if (Open) Buffer.assign(TextBufferSize, '\0');
         return;
     }
@@ -65,38 +64,14 @@ TOpenFile::TOpenFile(const std::string& fullPath) : Class(1) {
     Open = LineHandle != 0;
 }
 
-int32_t TOpenFile::ReadLine(std::string_view& line) {
-    line = {};
-    if (!Open) return EndOfFile;
-    return Class == 1 ? ReadTextLine(line) : ReadChunk(line);
-}
-
-int32_t TOpenFile::ReadLine(std::string& line) {
-    std::string_view view;
-    const int32_t length = ReadLine(view);
-    line.assign(view);
-    return length;
-}
-
-int32_t TOpenFile::ReadTextLine(std::string_view& line) {
-    if (LineHandle == 0 || EndDelivered) return EndOfFile;
-    // TlnGets stores nothing when the stream ends before the first character;
-    // clearing the buffer first tells that apart from a delivered line, so
-    // neither a trailing Ctrl-Z nor a changed last byte repeats the last line.
-    Buffer[0] = '\0';
-    // A result points at the line's LF (now the NUL), found before any other
-    // NUL: the length without counting. Without one the text ends at the
-    // first NUL.
-    const char* lineEnd = TlnGets(Buffer.data(), TextBufferSize, LineHandle);
-    if (lineEnd != nullptr) {
-        // A line up to its LF: the read stopped at the LF, so it did not
-        // meet the end of the file (a next call would, and delivers nothing).
-        line = std::string_view(Buffer.data(), static_cast<std::size_t>(lineEnd - Buffer.data()));
-        return static_cast<int32_t>(line.size());
-    }
+int32_t TOpenFile::EndTextLine(std::string_view& line) {
+    // Without a LF the text ends at the first NUL.
     const std::size_t length = strnlen(Buffer.data(), Buffer.size());
     if (TlnEof(LineHandle) != 0) {
-        if (length == 0) return EndOfFile;
+        if (length == 0) {
+            line = {};
+            return EndOfFile;
+        }
         // The read that met the end delivered text: it is always a line of
         // its own (the last line of a file without a final LF, or the text
         // before a Ctrl-Z), whatever the record said about the last byte.
@@ -105,6 +80,19 @@ int32_t TOpenFile::ReadTextLine(std::string_view& line) {
     }
     line = std::string_view(Buffer.data(), length);
     return static_cast<int32_t>(length);
+}
+
+int32_t TOpenFile::ReadOtherLine(std::string_view& line) {
+    line = {};
+    if (!Open || Class == 1) return EndOfFile;
+    return ReadChunk(line);
+}
+
+int32_t TOpenFile::ReadLine(std::string& line) {
+    std::string_view view;
+    const int32_t length = ReadLine(view);
+    line.assign(view);
+    return length;
 }
 
 int32_t TOpenFile::ReadChunk(std::string_view& line) {
@@ -140,6 +128,7 @@ bool TOpenFile::Close() {
         ok = TlnClose(LineHandle) == 0;
         LineHandle = 0;
     }
+    ReadsLines = false;
     if (FileHandle >= 0) {
         ::close(FileHandle);
         FileHandle = -1;

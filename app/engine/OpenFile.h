@@ -12,6 +12,8 @@
 // A file that failed to open has no lines and ignores writes.
 #pragma once
 
+#include <tln32.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,7 +41,25 @@ public:
 
     // The next line: its length, or EndOfFile when no line is left. The view
     // stays valid until the next call or Close, and a NUL follows it.
-    int32_t ReadLine(std::string_view& line);
+    int32_t ReadLine(std::string_view& line) {
+        // The usual case inline, as it runs once per line: a text line up
+        // to its LF. The read stopped at the LF, so it did not meet the end
+        // of the file (a next call would, and delivers nothing).
+        if (ReadsLines && !EndDelivered) {
+            // TlnGets stores nothing when the stream ends before the first
+            // character; clearing the buffer first tells that apart from a
+            // delivered line. The result points at the line's LF (now the
+            // NUL): the length without counting.
+            Buffer[0] = '\0';
+            if (const char* lineEnd = TlnGets(Buffer.data(), TextBufferSize, LineHandle)) {
+                line = std::string_view(Buffer.data(),
+                                        static_cast<std::size_t>(lineEnd - Buffer.data()));
+                return static_cast<int32_t>(line.size());
+            }
+            return EndTextLine(line);
+        }
+        return ReadOtherLine(line);
+    }
     int32_t ReadLine(std::string& line);
 
     // Writes text and a line end. False when not all of it was written.
@@ -50,12 +70,16 @@ public:
     bool Close();
 
 private:
-    int32_t ReadTextLine(std::string_view& line);
+    // A text read that found no LF: the last line, a piece, or the end.
+    int32_t EndTextLine(std::string_view& line);
+    // Chunks, or the end of a text file.
+    int32_t ReadOtherLine(std::string_view& line);
     int32_t ReadChunk(std::string_view& line);
 
     int32_t LineHandle = 0; // libtln32 stream: text reading and all writing
     int FileHandle = -1;    // chunk reading
     bool Open = false;
+    bool ReadsLines = false; // open for reading text through libtln32
     uint8_t Class = 0; // 1: libtln32 (text, or writing); otherwise chunks
     // Starts as the record's EndsWithLineFeed; set once the read that met the
     // end of the file has delivered its line.

@@ -272,6 +272,7 @@ int32_t TSearchEngine::SearchFile(std::unique_ptr<TFileData> record) {
         return 0;
     }
     if (!Scanner) Scanner = std::make_unique<TLineScanner>(SearchData);
+    if (!SearchHost.NeedsRecords()) record->Matches.CountOnly();
     const int32_t found = ScanFile(*record, *Scanner, ScanControl(), record->Matches);
     if (found > 0) {
         TFileData* row = record.get();

@@ -64,6 +64,10 @@ class TSearchHost {
     // False for a host without events to handle (its stop arrives straight
     // in the engine's flag): PumpMessage is then not called for every line.
     virtual bool PumpsEvents() const { return true; }
+    // False for a host that needs only how many matches a file has, never
+    // the matches (the console's counts and lists): records are then
+    // counted, not kept.
+    virtual bool NeedsRecords() const { return true; }
 
     // Window state read at the end of a run: whether the window is hidden
     // (then the tray notice is shown) and whether the all-matches view

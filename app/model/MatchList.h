@@ -1,6 +1,8 @@
 // MatchList.h - TMatchList, a file's matches in the order found.
 //
 // The list owns its records; a line's records are in left-to-right order.
+// A counting list keeps none: it only tells how many were added (for a
+// caller that needs the number of a file's matches, never the matches).
 #pragma once
 
 #include "Match.h"
@@ -11,19 +13,34 @@ namespace lintrove {
 
 class TMatchList {
 public:
-    void Add(const TMatch& match) { Items.push_back(match); }
-    int Count() const { return static_cast<int>(Items.size()); }
-    bool Empty() const { return Items.empty(); }
+    void Add(const TMatch& match) {
+        if (Counting)
+            ++Counted;
+        else
+            Items.push_back(match);
+    }
+    int Count() const { return Counting ? Counted : static_cast<int>(Items.size()); }
+    bool Empty() const { return Count() == 0; }
+    // From now on records are counted, not kept (the list must be empty).
+    void CountOnly() { Counting = true; }
     const TMatch& operator[](int index) const { return Items[static_cast<std::size_t>(index)]; }
-    void ClearAll() { Items.clear(); }
+    void ClearAll() {
+        Items.clear();
+        Counted = 0;
+    }
     // Empties the list and gives its storage back.
-    void Release() { std::vector<TMatch>().swap(Items); }
+    void Release() {
+        std::vector<TMatch>().swap(Items);
+        Counted = 0;
+    }
 
     auto begin() const { return Items.begin(); }
     auto end() const { return Items.end(); }
 
 private:
     std::vector<TMatch> Items;
+    bool Counting = false;
+    int Counted = 0;
 };
 
 } // namespace lintrove

@@ -370,6 +370,13 @@ void TStream::SettleFill(std::size_t count) {
 
 char* TStream::Gets(char* buffer, int32_t size) {
     if (buffer == nullptr || size <= 0) return nullptr;
+    // A stream opened for writing has nothing to read (its buffer holds
+    // output not yet written): the read fails and meets the end at once.
+    if (!Reading) {
+        ErrorFlag = true;
+        EofFlag = true;
+        return nullptr;
+    }
     const std::size_t limit = static_cast<std::size_t>(size) - 1;
     // The common case: a whole line waits in a fill without NULs and fits.
     if (Pos < End && !FillHasNul) {

@@ -119,6 +119,22 @@ TEST(WriteRoundTrip, LinesComeBackAsWritten) {
     EXPECT_EQ(TlnClose(in), 0);
 }
 
+// A stream opened for writing reads nothing, not even the output it still
+// holds; the output is written as if no read had been tried.
+TEST(WriteRoundTrip, WritingStreamReadsNothing) {
+    TestFolder folder;
+    const std::string path = folder / "out.txt";
+    int32_t out = TlnOpen(path.c_str(), "w");
+    ASSERT_NE(out, 0);
+    ASSERT_EQ(TlnPuts("abc\ndef\n", out), 0);
+    std::vector<char> buffer(64, 'q');
+    EXPECT_EQ(TlnGets(buffer.data(), static_cast<int32_t>(buffer.size()), out), nullptr);
+    EXPECT_EQ(std::string(buffer.data(), buffer.size()), std::string(64, 'q'));
+    EXPECT_EQ(TlnEof(out), 16);
+    EXPECT_EQ(TlnClose(out), 0);
+    EXPECT_EQ(ReadBytes(path), "abc\r\ndef\r\n");
+}
+
 TEST(WritePermissions, NewFileGetsTheUmaskedDefault) {
     TestFolder folder;
     const struct {

@@ -126,6 +126,30 @@ TEST(Prefilter, OnlyWhereEveryMatchHoldsALiteral) {
     EXPECT_FALSE(TPrefilter(Search(SearchModeRegex, "_suspend", true), true).Holds("_SUSPEND"));
 }
 
+// With Match Case a file holds a literal exactly when a plain search finds
+// it: literals of one to twenty bytes, at the start, the end and across the
+// sixteen-byte steps of the search.
+TEST(Prefilter, HoldsWhatAPlainSearchFinds) {
+    std::mt19937 random(16);
+    const char alphabet[] = {'a', 'b', 'P', '\n', '\0'};
+    for (int round = 0; round < 4000; ++round) {
+        std::string bytes, literal;
+        for (unsigned i = random() % 70; i > 0; --i)
+            bytes += alphabet[random() % sizeof alphabet];
+        for (unsigned i = 1 + random() % 20; i > 0; --i)
+            literal += alphabet[random() % 3];
+        // Often plant it, at any place, so the found case is common.
+        if (round % 2 == 0 && literal.size() <= bytes.size())
+            bytes.replace(random() % (bytes.size() - literal.size() + 1), literal.size(), literal);
+        TSearchData d = Search(SearchModeRegex, "x");
+        d.SearchString = literal;
+        const TPrefilter filter(d, true);
+        ASSERT_EQ(filter.Needles(), std::vector<std::string>{literal});
+        EXPECT_EQ(filter.Holds(bytes), bytes.find(literal) != std::string::npos)
+            << "round " << round << ": " << literal.size() << " in " << bytes.size();
+    }
+}
+
 TEST(FindUpperAscii, FindsWhatTheFoldedCopyFinds) {
     std::mt19937 random(8);
     const char alphabet[] = {'a', 'A', 'b', 'B', '_', '\xe1', '\xc1', '{', '['};
