@@ -58,6 +58,15 @@ TLineScanner::TLineScanner(const TSearchData& data)
         break;
     }
     Filter = TPrefilter(data, Rep && Rep->Compiled());
+    if (Invert && Format == FormatWholeLine && !WholeWordsOnly) {
+        if (Mode == SearchModeRegex && HasPlainLiteral) {
+            InvertCheck = MatchCase ? TInvertCheck::Exact : TInvertCheck::Folded;
+            InvertLiteral = PlainLiteral;
+        } else if (Mode == SearchModeQuick && !QuickText.empty()) {
+            InvertCheck = TInvertCheck::Folded;
+            InvertLiteral = QuickText;
+        }
+    }
 }
 
 bool PlainPatternLiteral(std::string_view pattern, std::string& literal) {
@@ -180,6 +189,14 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
 int32_t TLineScanner::ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
                                TScanScratch& scratch, bool nulTerminated) const {
     const auto lineLength = static_cast<int32_t>(line.size());
+    if (InvertCheck != TInvertCheck::None) {
+        const bool found = InvertCheck == TInvertCheck::Exact
+                               ? line.find(InvertLiteral) != std::string_view::npos
+                               : FindUpperAscii(line, InvertLiteral) != std::string_view::npos;
+        if (found) return 0;
+        matches.Add(TMatch(lineNumber, lineLength, 1, lineLength + 1));
+        return 1;
+    }
 
     // The searched text: [first, first + count) of the line, 0-based.
     std::size_t first = 0, count = line.size();
@@ -291,8 +308,14 @@ int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
     int32_t count = 0;
     int32_t lineNumber = 0;
     std::string_view line;
-    const bool mayStop = static_cast<bool>(control.StopRequested);
-    while (!(mayStop && control.StopRequested())) {
+    // What every line asks, read once.
+    const std::atomic<bool>* const stopFlag = control.StopFlag;
+    const bool askStop = static_cast<bool>(control.StopRequested);
+    const bool pump = static_cast<bool>(control.Pump);
+    const bool stopAfterFirst = scanner.StopAfterFirstMatch();
+    for (;;) {
+        if (stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed)) break;
+        if (askStop && control.StopRequested()) break;
         if (file.ReadLine(line) == TOpenFile::EndOfFile) break;
         ++lineNumber;
         if (may) {
@@ -303,8 +326,8 @@ int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
             matches.Add(TMatch(lineNumber, length, 1, length + 1));
             ++count;
         }
-        if (scanner.StopAfterFirstMatch() && count > 0) break;
-        if (control.Pump) control.Pump();
+        if (stopAfterFirst && count > 0) break;
+        if (pump) control.Pump();
     }
     file.Close();
     return count;

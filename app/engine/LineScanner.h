@@ -27,6 +27,7 @@
 #include "SearchData.h"
 #include "Soundex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,13 +109,21 @@ private:
     bool HasPlainLiteral = false;
     std::string PlainLiteral;
     TPrefilter Filter;
+    // Inverted searches of whole lines for one literal, without whole words:
+    // a line is a record exactly when the literal is not in it. Exact: the
+    // literal itself; Folded: compared with a-z as A-Z.
+    enum class TInvertCheck : uint8_t { None, Exact, Folded };
+    TInvertCheck InvertCheck = TInvertCheck::None;
+    std::string InvertLiteral;
 };
 
 // What a file scan may ask of its caller: whether to stop (tested before
-// every line) and a turn of the event loop (after every line).
+// every line, as a flag, a question or both) and a turn of the event loop
+// (after every line).
 struct TScanControl {
     std::function<bool()> StopRequested;
     std::function<void()> Pump;
+    const std::atomic<bool>* StopFlag = nullptr;
 };
 
 // Reads the file of record (by its FullPath, EndsWithLineFeed and FileClass)

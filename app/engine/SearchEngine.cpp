@@ -260,7 +260,8 @@ void TSearchEngine::PublishStats() {
 }
 
 TScanControl TSearchEngine::ScanControl() {
-    TScanControl control{[this] { return StopRequested.load(); }, {}};
+    TScanControl control;
+    control.StopFlag = &StopRequested;
     if (SearchHost.PumpsEvents()) control.Pump = [this] { SearchHost.PumpMessage(); };
     return control;
 }

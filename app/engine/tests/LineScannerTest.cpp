@@ -291,6 +291,13 @@ TEST(ScanFile, TestsStopBeforeEveryLineAndPumpsAfterEach) {
     TScanControl all{nullptr, [&] { ++pumps; }};
     EXPECT_EQ(ScanPath(Quick("x"), path, all).Count, 4);
     EXPECT_EQ(pumps, 4);
+
+    // The same with the stop as a flag.
+    std::atomic<bool> stop{false};
+    pumps = 0;
+    TScanControl flagged{nullptr, [&] { stop = ++pumps >= 2; }, &stop};
+    EXPECT_EQ(ScanPath(Quick("x"), path, flagged).Count, 2);
+    EXPECT_EQ(pumps, 2);
 }
 
 TEST(ScanFile, AFileThatCannotBeReadHasNoLines) {

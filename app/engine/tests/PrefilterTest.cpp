@@ -240,6 +240,7 @@ TEST(ScanFile, GeneratedFilesGiveTheSameRecordsWithAndWithoutThePrefilter) {
         Search(SearchModeQuick, "Ab"),
         Search(SearchModeQuick, "bx"),
         Inverted(Search(SearchModeRegex, "ab")),
+        Inverted(Search(SearchModeRegex, "aB", false)),
         Inverted(Search(SearchModeRegex, "x|ab", true, true)),
         Inverted(Search(SearchModeQuick, "bx")),
     };
