@@ -32,6 +32,13 @@ constexpr char CtrlZ = 26;
 // looked for a 64-byte block at a time, and the last block of a fill may
 // reach up to 63 bytes past its data.
 constexpr std::size_t ScanSlack = 64;
+// Bytes of a buffer of size bytes with its sentinel and slack, a whole
+// number of words, so the bitmap after it is aligned.
+constexpr std::size_t DataBytesFor(std::size_t size) {
+    return (size + 1 + ScanSlack + 7) / 8 * 8;
+}
+// Words of a fill's LF bitmap: one per 64 bytes, and a last one that is 0.
+constexpr std::size_t BitmapWords = StreamFillSize / 64 + 1;
 
 // Bit i set: p[i] is a LF, for i below n (at most 64); reads all 64 bytes.
 inline uint64_t LineFeedBits(const char* p, std::size_t n) {
@@ -248,12 +255,17 @@ bool TStream::Close() {
 bool TStream::EnsureBuffer() {
     // Reading fills up to StreamFillSize bytes; writing flushes every
     // StreamBufferSize bytes.
+    // A reading buffer is followed by the LF bitmap of its fill.
     const std::size_t size = Reading ? StreamFillSize : StreamBufferSize;
     if (Buffer == nullptr) {
-        Buffer = static_cast<char*>(std::malloc(size + 1 + ScanSlack));
-        if (Buffer != nullptr) std::memset(Buffer + size + 1, 0, ScanSlack);
+        const std::size_t data = DataBytesFor(size);
+        const std::size_t bitmap = Reading ? BitmapWords * sizeof(uint64_t) : 0;
+        Buffer = static_cast<char*>(std::malloc(data + bitmap));
+        if (Buffer == nullptr) return false;
+        std::memset(Buffer + size + 1, 0, data - size - 1);
+        if (Reading) LineFeeds = reinterpret_cast<uint64_t*>(Buffer + data);
     }
-    return Buffer != nullptr;
+    return true;
 }
 
 long TStream::ReadRaw(char* into, std::size_t count) {
@@ -267,7 +279,6 @@ long TStream::ReadRaw(char* into, std::size_t count) {
 bool TStream::Fill() {
     Pos = 0;
     End = 0;
-    BitsBase = NoBlock;
     if (!Reading || !EnsureBuffer()) {
         ErrorFlag = true;
         DataEnded = true;
@@ -302,7 +313,16 @@ bool TStream::Fill() {
             FillHasNul = std::memchr(Buffer, '\0', End) != nullptr;
         }
     }
+    MarkLineFeeds();
     return true;
+}
+
+void TStream::MarkLineFeeds() {
+    // One pass over the fill, so each line's end is a look at one word.
+    const std::size_t words = (End + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w)
+        LineFeeds[w] = LineFeedBits(Buffer + 64 * w, End - 64 * w);
+    LineFeeds[words] = 0;
 }
 
 void TStream::SettleFill(std::size_t count) {
@@ -346,23 +366,17 @@ void TStream::SettleFill(std::size_t count) {
 [[gnu::always_inline]] inline TStream::TLineEnd TStream::FindLineEnd(std::size_t room) {
     // One byte more than the room: a CR LF pair is a single character.
     const std::size_t limit = Pos + std::min(End - Pos, room + 1);
-    std::size_t lf = limit;
-    // The LFs of the 64-byte block that holds Pos are kept from call to call,
-    // so the short lines of one block cost one look at it.
-    for (std::size_t at = Pos; at < limit;) {
-        const std::size_t base = at & ~std::size_t{63};
-        if (base != BitsBase) {
-            LineFeeds = LineFeedBits(Buffer + base, End - base);
-            BitsBase = base;
-        }
-        const uint64_t ahead = LineFeeds >> (at - base);
-        if (ahead != 0) {
-            lf = std::min(limit, at + static_cast<std::size_t>(__builtin_ctzll(ahead)));
-            break;
-        }
-        at = base + 64;
+    std::size_t word = Pos / 64;
+    uint64_t ahead = LineFeeds[word] >> (Pos % 64);
+    std::size_t lf = Pos;
+    // The bitmap's last word is 0 and lies past every limit.
+    while (ahead == 0) {
+        lf = ++word * 64;
+        if (lf >= limit) return {0, 0};
+        ahead = LineFeeds[word];
     }
-    if (lf == limit) return {0, 0};
+    lf += static_cast<std::size_t>(__builtin_ctzll(ahead));
+    if (lf >= limit) return {0, 0};
     const std::size_t raw = lf - Pos + 1;
     const bool pair = TextMode && lf > Pos && Buffer[lf - 1] == '\r';
     return {raw, raw - (pair ? 1 : 0)};

@@ -1,13 +1,15 @@
 // Stream.h - TStream, one buffered file stream of libtln32.
 //
 // A stream owns one file descriptor and, from its first read or write on, one
-// buffer of StreamBufferSize bytes (reading: StreamFillSize bytes). In text mode reading turns CR
-// LF into LF (a CR at the end of a fill is decided by the next byte of the file), ends the file at
-// the first Ctrl-Z, and writing turns LF into CR LF.
+// buffer of StreamBufferSize bytes (reading: StreamFillSize bytes, and a
+// bitmap of the fill's LFs). In text mode reading turns CR LF into LF (a CR
+// at the end of a fill is decided by the next byte of the file), ends the
+// file at the first Ctrl-Z, and writing turns LF into CR LF.
 //
 // Invariants: while reading, Buffer[Pos, End) holds the bytes not yet
-// delivered, cut at a Ctrl-Z; in text mode its CR LF pairs are still in place
-// and each is delivered as one LF. No pair straddles two fills: a CR that
+// delivered, cut at a Ctrl-Z, and LineFeeds marks the LFs of Buffer[0, End);
+// in text mode its CR LF pairs are still in place and each is delivered as
+// one LF. No pair straddles two fills: a CR that
 // ends a fill is settled then, from the next byte of the file (a pair's CR
 // is dropped and its LF starts the next fill). While writing, Buffer[0, End)
 // holds bytes not yet written (Pos is 0). A stream reads or writes, never
@@ -61,6 +63,8 @@ private:
     // characters.
     char* GetsPieces(char* buffer, std::size_t limit);
     bool EnsureBuffer();
+    // Sets LineFeeds for Buffer[0, End).
+    void MarkLineFeeds();
     // Refills Buffer[Pos, End) with at least one byte; false at the end of the
     // data or on a read error (which set the end-of-file and error flags).
     bool Fill();
@@ -86,12 +90,10 @@ private:
     bool DataEnded = false;    // a Ctrl-Z or a read error: nothing more is ever read
     bool WriteLost = false;    // some written data never reached the file
     bool FillHasNul = false;   // Buffer[0, End) holds a NUL: lines need the NUL check
-    // Reading: bit i of LineFeeds tells whether Buffer[BitsBase + i] is a LF
-    // (none at or past End); BitsBase is a multiple of 64 within this fill,
-    // or NoBlock.
-    static constexpr std::size_t NoBlock = ~std::size_t{0};
-    std::size_t BitsBase = NoBlock;
-    uint64_t LineFeeds = 0;
+    // Reading: bit i of word w tells whether Buffer[64 w + i] is a LF, for
+    // the bytes of the fill (none at or past End; the word after the last
+    // is 0). Part of the buffer's allocation.
+    uint64_t* LineFeeds = nullptr;
 };
 
 } // namespace tln
