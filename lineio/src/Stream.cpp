@@ -59,6 +59,17 @@ inline uint64_t LineFeedBits(const char* p, std::size_t n) {
     return bits;
 }
 
+// Copies n bytes, sizeof(T) <= n <= 2 sizeof(T), as a first and a last
+// piece of T that may overlap.
+template <typename T>
+inline void CopyEnds(char* to, const char* from, std::size_t n) {
+    T head, tail;
+    std::memcpy(&head, from, sizeof(T));
+    std::memcpy(&tail, from + n - sizeof(T), sizeof(T));
+    std::memcpy(to, &head, sizeof(T));
+    std::memcpy(to + n - sizeof(T), &tail, sizeof(T));
+}
+
 // Copies exactly n bytes; the short copies of most lines without a call.
 inline void CopyBytes(char* to, const char* from, std::size_t n) {
     if (n > 64) {
@@ -84,17 +95,9 @@ inline void CopyBytes(char* to, const char* from, std::size_t n) {
         std::memcpy(to, from, n);
 #endif
     } else if (n >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
+        CopyEnds<uint64_t>(to, from, n);
     } else if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
+        CopyEnds<uint32_t>(to, from, n);
     } else if (n > 0) {
         to[0] = from[0];
         to[n / 2] = from[n / 2];

@@ -465,16 +465,24 @@ TEST(ReadFailure, ReadingAWriteStreamEndsAtOnce) {
     EXPECT_EQ(TlnClose(handle), 0);
 }
 
+// A FIFO in a folder of its own; the alarm turns a hang into a failure.
+struct TFifo {
+    TFifo() {
+        EXPECT_EQ(mkfifo(Path.c_str(), 0600), 0);
+        alarm(10);
+    }
+    ~TFifo() { alarm(0); }
+    TFifo(const TFifo&) = delete;
+    TFifo& operator=(const TFifo&) = delete;
+    TestFolder Folder;
+    const std::string Path = Folder / "fifo";
+};
+
 // Opening a FIFO never waits for a writer; with none connected it reads as
-// an empty file. The alarm turns a hang into a failure.
+// an empty file.
 TEST(ReadSpecialFiles, FifoWithoutWriterReadsAsEmpty) {
-    TestFolder folder;
-    const std::string fifo = folder / "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    struct TAlarm {
-        TAlarm() { alarm(10); }
-        ~TAlarm() { alarm(0); }
-    } hangGuard;
+    const TFifo pipe;
+    const std::string& fifo = pipe.Path;
     int32_t handle = TlnOpen(fifo.c_str(), "r");
     ASSERT_NE(handle, 0);
     EXPECT_EQ(CallGets(handle, 4096), Nothing());
@@ -485,15 +493,10 @@ TEST(ReadSpecialFiles, FifoWithoutWriterReadsAsEmpty) {
 
 // A FIFO delivers what its writer has written so far: each fill is short
 // and starts at the buffer's start again, so nothing the reader learnt of an
-// earlier fill may carry over. The alarm turns a hang into a failure.
+// earlier fill may carry over.
 TEST(ReadSpecialFiles, FifoFillsArriveOneWriteAtATime) {
-    TestFolder folder;
-    const std::string fifo = folder / "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    struct TAlarm {
-        TAlarm() { alarm(10); }
-        ~TAlarm() { alarm(0); }
-    } hangGuard;
+    const TFifo pipe;
+    const std::string& fifo = pipe.Path;
     const int32_t handle = TlnOpen(fifo.c_str(), "r");
     ASSERT_NE(handle, 0);
     std::promise<void> firstWritten, firstRead;
