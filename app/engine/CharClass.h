@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lintrove {
 
 inline bool IsLetter(char c) {
@@ -79,6 +83,42 @@ inline std::size_t FindUpperAscii(std::string_view text, std::string_view needle
         else
             nextLower = seek(at + 1, other);
     }
+}
+
+// Whether needle occurs in bytes, compared exactly. Sixteen starts at a
+// time are tested for the needle's first and last byte together, the last
+// sixteen overlapping the ones before; only where both are in place is the
+// rest compared.
+inline bool ContainsBytes(std::string_view bytes, std::string_view needle) {
+    const std::size_t n = needle.size();
+    if (n == 0) return true;
+    if (bytes.size() < n) return false;
+    const char* const p = bytes.data();
+    if (n == 1) return std::memchr(p, needle[0], bytes.size()) != nullptr;
+    const std::size_t starts = bytes.size() - n + 1;
+#if defined(__SSE2__)
+    if (starts >= 16) {
+        const __m128i first = _mm_set1_epi8(needle[0]);
+        const __m128i last = _mm_set1_epi8(needle[n - 1]);
+        for (std::size_t i = 0;; i += 16) {
+            if (i + 16 > starts) i = starts - 16;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + n - 1));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (std::memcmp(p + at + 1, needle.data() + 1, n - 2) == 0) return true;
+            }
+            if (i + 16 >= starts) return false;
+        }
+    }
+#endif
+    for (std::size_t i = 0; i < starts; ++i)
+        if (p[i] == needle[0] && p[i + n - 1] == needle[n - 1] &&
+            std::memcmp(p + i + 1, needle.data() + 1, n - 2) == 0)
+            return true;
+    return false;
 }
 
 } // namespace lintrove

@@ -191,7 +191,7 @@ int32_t TLineScanner::ScanLine(std::string_view line, int32_t lineNumber, TMatch
     const auto lineLength = static_cast<int32_t>(line.size());
     if (InvertCheck != TInvertCheck::None) {
         const bool found = InvertCheck == TInvertCheck::Exact
-                               ? line.find(InvertLiteral) != std::string_view::npos
+                               ? ContainsBytes(line, InvertLiteral)
                                : FindUpperAscii(line, InvertLiteral) != std::string_view::npos;
         if (found) return 0;
         matches.Add(TMatch(lineNumber, lineLength, 1, lineLength + 1));
