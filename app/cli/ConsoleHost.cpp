@@ -28,9 +28,7 @@ void TConsoleHost::SetRunState(int runState) {
 }
 
 void TConsoleHost::AddFileRow(TFileData* record) {
-    if (!record) return;
-    Output.WriteRow(*record);
-    if (!Keep) record->Matches.Release();
+    if (record) Output.WriteRow(*record);
 }
 
 void TConsoleHost::WriteMessageLine(const std::string& text) {

@@ -26,11 +26,12 @@ public:
 
     // The counters the progress line shows.
     void AttachStats(const TSearchStats* stats) { Stats = stats; }
-    // Whether a file's records are still needed once its row is written
-    // (by the document or the replace run that follow the search). When
-    // not, they are let go at once, or never kept when the rows need only
-    // their number: an inverted search makes a record of nearly every line,
-    // which would otherwise all be held to the end.
+    // Whether the listed files and their records are still needed once a
+    // row is written (by the document or the replace run that follow the
+    // search). When not, each file is let go after its row, and its records
+    // are not even kept when the row needs only their number: an inverted
+    // search makes a record of nearly every line, which would otherwise all
+    // be held to the end.
     void KeepRecords(bool keep) { Keep = keep; }
 
     // A message was shown (a folder that could not be searched ...).
@@ -68,6 +69,7 @@ public:
     void PumpMessage() override {}
     bool PumpsEvents() const override { return false; }
     bool NeedsRecords() const override { return Keep || Output.NeedsRecords(); }
+    bool KeepsResults() const override { return Keep; }
 
     bool WindowHidden() override { return false; }
     bool ShowAllMatchesAfterSearch() override { return false; }

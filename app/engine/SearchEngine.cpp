@@ -277,7 +277,7 @@ int32_t TSearchEngine::SearchFile(std::unique_ptr<TFileData> record) {
     const int32_t found = ScanFile(*record, *Scanner, ScanControl(), record->Matches);
     if (found > 0) {
         TFileData* row = record.get();
-        FileList.Add(std::move(record));
+        if (SearchHost.KeepsResults()) FileList.Add(std::move(record));
         SearchHost.AddFileRow(row);
     }
     return found;

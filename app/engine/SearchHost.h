@@ -68,6 +68,10 @@ class TSearchHost {
     // the matches (the console's counts and lists): records are then
     // counted, not kept.
     virtual bool NeedsRecords() const { return true; }
+    // False for a host that takes each listed file's row as it comes and
+    // never reads the results list afterwards: the file's record is let go
+    // after its row instead of joining the list.
+    virtual bool KeepsResults() const { return true; }
 
     // Window state read at the end of a run: whether the window is hidden
     // (then the tray notice is shown) and whether the all-matches view

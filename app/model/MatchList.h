@@ -28,11 +28,6 @@ public:
         Items.clear();
         Counted = 0;
     }
-    // Empties the list and gives its storage back.
-    void Release() {
-        std::vector<TMatch>().swap(Items);
-        Counted = 0;
-    }
 
     auto begin() const { return Items.begin(); }
     auto end() const { return Items.end(); }

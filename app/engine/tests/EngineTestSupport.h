@@ -47,6 +47,7 @@ class RecordingHost : public TSearchHost {
     bool Hidden = false;
     bool Omwas = false;
     bool RecordPumps = false; // pumps are many; record them only when asked
+    bool KeepResults = true;  // false: Rows point at records already let go
     std::function<void()> OnPump;
     std::function<void(const std::string&)> OnStatus;
     std::function<void()> OnBeginDocument;
@@ -115,6 +116,7 @@ class RecordingHost : public TSearchHost {
     }
     void ShowTrayNotice(const std::string& tip) override { Add("ShowTrayNotice(" + tip + ")"); }
     void ShowAllMatches() override { Add("ShowAllMatches"); }
+    bool KeepsResults() const override { return KeepResults; }
 
     // The full paths of the rows, in order.
     std::vector<std::string> RowPaths() const {

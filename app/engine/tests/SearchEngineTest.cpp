@@ -606,3 +606,23 @@ TEST(BadInput, LongPathsAndUnusualNames) {
     EXPECT_TRUE(rig.Host.Infos.empty());
     lintrove::testing::RemoveTreeAt(AT_FDCWD, (dir / part).c_str());
 }
+
+// A host that never reads the results list still gets every row, with its
+// match count; each record is let go after its row and the list stays empty.
+TEST(Results, AHostThatKeepsNoResultsGetsEveryRow) {
+    TestFolder dir;
+    MakeTree(dir.Path, {"a.txt=x\n", "b.txt=y\n", "sub/", "sub/c.txt=x\nx\n"});
+    EngineRig rig;
+    rig.Data.Folders = {dir.Path};
+    rig.Data.SearchString = "x";
+    rig.Host.KeepResults = false;
+    rig.Engine.Search();
+    EXPECT_EQ(rig.Engine.FilesWithMatches, 2);
+    EXPECT_EQ(rig.Engine.MatchCount, 3);
+    EXPECT_EQ(rig.List.Count(), 0);
+    std::vector<std::string> rows;
+    for (const std::string& call : rig.Host.Calls)
+        if (call.rfind("AddFileRow(", 0) == 0) rows.push_back(call);
+    EXPECT_EQ(rows, (std::vector<std::string>{"AddFileRow(" + dir / "a.txt" + ")",
+                                              "AddFileRow(" + dir / "sub/c.txt" + ")"}));
+}
