@@ -22,39 +22,17 @@ namespace {
 
 using namespace lintrove;
 
-class TQuietHost : public TSearchHost {
+class TQuietHost : public TQuietSearchHost {
 public:
     int Messages = 0;
     int Rows = 0;
-    void SetRunState(int) override {}
-    void SetBusyCursor(bool) override {}
-    void SetViewMode(int) override {}
-    void SetViewContent(int) override {}
-    void UpdateCommandStates() override {}
-    void UpdateViewButtons() override {}
-    void ClearSelection() override {}
-    void ClearResults() override {}
     void AddFileRow(TFileData* record) override {
         FUZZ_CHECK(!record->Matches.Empty());
         ++Rows;
     }
-    void SetListPopupEnabled(bool) override {}
-    void ClearView() override {}
-    void BeginDocument() override {}
-    void WriteMessageLine(const std::string&) override {}
-    void EndDocument() override {}
-    void SetStatusText(const std::string&) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPosition(int) override {}
-    void SetDetailsText(int, const std::string&) override {}
     void ShowInfo(const std::string&, const std::string&, const std::string&) override {
         ++Messages;
     }
-    void PumpMessage() override {}
-    bool WindowHidden() override { return false; }
-    bool ShowAllMatchesAfterSearch() override { return false; }
-    void ShowTrayNotice(const std::string&) override {}
-    void ShowAllMatches() override {}
 };
 
 std::set<std::string> Entries(const std::string& folder) {

@@ -19,7 +19,7 @@
 
 namespace lintrove {
 
-class TConsoleHost : public TSearchHost {
+class TConsoleHost : public TQuietSearchHost {
 public:
     // errors is usually stderr; progress: draw the progress line on it.
     TConsoleHost(TConsoleOutput& output, std::FILE* errors, bool progress);
@@ -40,25 +40,10 @@ public:
     const std::string& StatusText() const { return Status; }
 
     void SetRunState(int runState) override;
-    void SetBusyCursor(bool) override {}
-    void SetViewMode(int) override {}
-    void SetViewContent(int) override {}
-    void UpdateCommandStates() override {}
-    void UpdateViewButtons() override {}
-    void ClearSelection() override {}
-
-    void ClearResults() override {}
     void AddFileRow(TFileData* record) override;
-    void SetListPopupEnabled(bool) override {}
-
-    void ClearView() override {}
-    void BeginDocument() override {}
     void WriteMessageLine(const std::string& text) override;
-    void EndDocument() override {}
-
     void SetStatusText(const std::string& text) override;
     void SetProgressRange(int minimum, int maximum) override;
-    void SetProgressPosition(int) override {}
     void SetDetailsText(int panel, const std::string& text) override;
 
     void ShowInfo(const std::string& caption, const std::string& title,
@@ -66,15 +51,9 @@ public:
 
     // Stop comes from a signal straight into the engine's flag; there are
     // no events to handle.
-    void PumpMessage() override {}
     bool PumpsEvents() const override { return false; }
     bool NeedsRecords() const override { return Keep || Output.NeedsRecords(); }
     bool KeepsResults() const override { return Keep; }
-
-    bool WindowHidden() override { return false; }
-    bool ShowAllMatchesAfterSearch() override { return false; }
-    void ShowTrayNotice(const std::string&) override {}
-    void ShowAllMatches() override {}
 
 private:
     void DrawProgress();

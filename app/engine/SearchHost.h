@@ -84,4 +84,35 @@ class TSearchHost {
     virtual void ShowAllMatches() = 0;
 };
 
+// A host with nothing to show: every call does nothing and every question
+// answers no. Hosts without a window (the console, probes, fuzzers) derive
+// from it and override what they act on.
+class TQuietSearchHost : public TSearchHost {
+  public:
+    void SetRunState(int) override {}
+    void SetBusyCursor(bool) override {}
+    void SetViewMode(int) override {}
+    void SetViewContent(int) override {}
+    void UpdateCommandStates() override {}
+    void UpdateViewButtons() override {}
+    void ClearSelection() override {}
+    void ClearResults() override {}
+    void AddFileRow(TFileData*) override {}
+    void SetListPopupEnabled(bool) override {}
+    void ClearView() override {}
+    void BeginDocument() override {}
+    void WriteMessageLine(const std::string&) override {}
+    void EndDocument() override {}
+    void SetStatusText(const std::string&) override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPosition(int) override {}
+    void SetDetailsText(int, const std::string&) override {}
+    void ShowInfo(const std::string&, const std::string&, const std::string&) override {}
+    void PumpMessage() override {}
+    bool WindowHidden() override { return false; }
+    bool ShowAllMatchesAfterSearch() override { return false; }
+    void ShowTrayNotice(const std::string&) override {}
+    void ShowAllMatches() override {}
+};
+
 } // namespace lintrove

@@ -72,31 +72,14 @@ public:
     }
 };
 
-class TProbeHost : public TSearchHost {
+class TProbeHost : public TQuietSearchHost {
 public:
     int64_t Rows = 0;
     double MaxPumpGapMs = 0;
     Clock::time_point LastPump = Clock::now();
     Clock::time_point LastEvents = Clock::now();
 
-    void SetRunState(int) override {}
-    void SetBusyCursor(bool) override {}
-    void SetViewMode(int) override {}
-    void SetViewContent(int) override {}
-    void UpdateCommandStates() override {}
-    void UpdateViewButtons() override {}
-    void ClearSelection() override {}
-    void ClearResults() override {}
     void AddFileRow(TFileData*) override { ++Rows; }
-    void SetListPopupEnabled(bool) override {}
-    void ClearView() override {}
-    void BeginDocument() override {}
-    void WriteMessageLine(const std::string&) override {}
-    void EndDocument() override {}
-    void SetStatusText(const std::string&) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPosition(int) override {}
-    void SetDetailsText(int, const std::string&) override {}
     void ShowInfo(const std::string& caption, const std::string& title,
                   const std::string& text) override {
         std::fprintf(stderr, "message: %s | %s | %s\n", caption.c_str(), title.c_str(),
@@ -112,10 +95,6 @@ public:
             QCoreApplication::processEvents();
         }
     }
-    bool WindowHidden() override { return false; }
-    bool ShowAllMatchesAfterSearch() override { return false; }
-    void ShowTrayNotice(const std::string&) override {}
-    void ShowAllMatches() override {}
 };
 
 double Percentile(std::vector<double> v, double p) {
