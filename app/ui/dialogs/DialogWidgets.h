@@ -5,15 +5,20 @@
 // a label with a buddy marks its access key.
 #pragma once
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QString>
 #include <QVBoxLayout>
+
+#include <cstdint>
 
 namespace lintrove {
 
@@ -36,6 +41,35 @@ inline QLabel* BoldLabel(const QString& text, QWidget* parent, bool underline = 
     font.setUnderline(underline);
     label->setFont(font);
     return label;
+}
+
+// The three search-mode buttons of the search dialog and the assistant, in
+// one group whose ids are the SearchMode values: normal 0, soundex 1, quick
+// 2. Normal is checked.
+inline QButtonGroup* MakeSearchModeButtons(QWidget* page, QRadioButton*& normal,
+                                           const QString& normalText, QRadioButton*& soundex,
+                                           const QString& soundexText, QRadioButton*& quick,
+                                           const QString& quickText) {
+    normal = Named(new QRadioButton(normalText, page), "NormalSearch");
+    soundex = Named(new QRadioButton(soundexText, page), "SoundexSearch");
+    quick = Named(new QRadioButton(quickText, page), "QuickSearch");
+    normal->setChecked(true);
+    auto* group = new QButtonGroup(page);
+    group->addButton(normal, 0);
+    group->addButton(soundex, 1);
+    group->addButton(quick, 2);
+    return group;
+}
+
+// Checks the button of a SearchMode; any other value checks normal.
+inline void CheckSearchMode(QButtonGroup* group, int mode) {
+    QAbstractButton* button = group->button(mode);
+    (button ? button : group->button(0))->setChecked(true);
+}
+
+// The SearchMode of the checked button.
+inline uint8_t CheckedSearchMode(const QButtonGroup* group) {
+    return static_cast<uint8_t>(group->checkedId() < 0 ? 0 : group->checkedId());
 }
 
 // The frame both assistants share: the picture beside the pages, a rule,

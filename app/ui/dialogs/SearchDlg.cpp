@@ -137,17 +137,10 @@ QWidget* TSearchDlg::MakeGeneralPage() {
     grid->addWidget(searchLabel, 0, 0);
     grid->addWidget(SearchString, 0, 1, 1, 3);
 
-    NormalSearch =
-        Named(new QRadioButton(tr("&Normal (Regular expressions)"), page), "NormalSearch");
-    SoundexSearch = Named(new QRadioButton(tr("Sounde&x"), page), "SoundexSearch");
-    QuickSearch =
-        Named(new QRadioButton(tr("&Quick (No regular expressions)"), page), "QuickSearch");
-    NormalSearch->setChecked(true);
-    auto* modes = new QButtonGroup(page);
-    modes->addButton(NormalSearch, 0);
-    modes->addButton(SoundexSearch, 1);
-    modes->addButton(QuickSearch, 2);
-    ConnectGuarded(modes, &QButtonGroup::idClicked, this, &TSearchDlg::SearchModeClick);
+    SearchModes = MakeSearchModeButtons(page, NormalSearch, tr("&Normal (Regular expressions)"),
+                                        SoundexSearch, tr("Sounde&x"), QuickSearch,
+                                        tr("&Quick (No regular expressions)"));
+    ConnectGuarded(SearchModes, &QButtonGroup::idClicked, this, &TSearchDlg::SearchModeClick);
 
     WholeWordsOnly = Named(new QCheckBox(tr("&Whole Words Only"), page), "WholeWordsOnly");
     MatchCase = Named(new QCheckBox(tr("&Match Case"), page), "MatchCase");
@@ -430,17 +423,7 @@ void TSearchDlg::FormShow() {
     SkipBinary->setChecked(Data.SkipBinaryFiles);
     MatchCase->setEnabled(Data.SearchMode == 0);
     WholeWordsOnly->setEnabled(Data.SearchMode == 0);
-    switch (Data.SearchMode) {
-    case 1:
-        SoundexSearch->setChecked(true);
-        break;
-    case 2:
-        QuickSearch->setChecked(true);
-        break;
-    default:
-        NormalSearch->setChecked(true);
-        break;
-    }
+    CheckSearchMode(SearchModes, Data.SearchMode);
     switch (Data.TextFileFormat) {
     case 1:
         DelimitedFormat->setChecked(true);
@@ -576,7 +559,7 @@ void TSearchDlg::OKClick() {
     Data.FieldStart = FieldStart->value();
     Data.FieldWidth = FieldWidth->value();
     Data.SeparatorChar = ToBytes(SeparatorChar->currentText());
-    Data.SearchMode = SoundexSearch->isChecked() ? 1 : QuickSearch->isChecked() ? 2 : 0;
+    Data.SearchMode = CheckedSearchMode(SearchModes);
     Data.TextFileFormat = DelimitedFormat->isChecked() ? 1 : FixedWidthFormat->isChecked() ? 2 : 0;
 
     // Both dates must read whichever date filter is chosen.

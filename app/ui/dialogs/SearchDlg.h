@@ -73,6 +73,7 @@ class TSearchDlg : public QDialog, public TMessageHost {
     QRadioButton* NormalSearch = nullptr;
     QRadioButton* SoundexSearch = nullptr;
     QRadioButton* QuickSearch = nullptr;
+    QButtonGroup* SearchModes = nullptr; // the three above, ids as SearchMode
     QCheckBox* WholeWordsOnly = nullptr;
     QCheckBox* MatchCase = nullptr;
     QCheckBox* Invert = nullptr;

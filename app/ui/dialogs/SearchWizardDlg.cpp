@@ -151,17 +151,11 @@ QWidget* TSearchWizardDlg::MakeStringPage() {
     column->addWidget(SearchString);
     column->addSpacing(10);
     column->addWidget(BoldLabel(tr("What type of search do you want to do?"), page));
-    NormalSearch =
-        Named(new QRadioButton(tr("Normal (regular expressions)"), page), "NormalSearch");
-    SoundexSearch = Named(new QRadioButton(tr("Soundex - 'sounds like'"), page), "SoundexSearch");
-    QuickSearch =
-        Named(new QRadioButton(tr("Quick (no regular expressions)"), page), "QuickSearch");
-    NormalSearch->setChecked(true);
-    auto* modes = new QButtonGroup(page);
-    modes->addButton(NormalSearch, 0);
-    modes->addButton(SoundexSearch, 1);
-    modes->addButton(QuickSearch, 2);
-    ConnectGuarded(modes, &QButtonGroup::idClicked, this, &TSearchWizardDlg::SearchModeClick);
+    SearchModes = MakeSearchModeButtons(page, NormalSearch, tr("Normal (regular expressions)"),
+                                        SoundexSearch, tr("Soundex - 'sounds like'"), QuickSearch,
+                                        tr("Quick (no regular expressions)"));
+    ConnectGuarded(SearchModes, &QButtonGroup::idClicked, this,
+                   &TSearchWizardDlg::SearchModeClick);
     column->addWidget(NormalSearch);
     column->addWidget(SoundexSearch);
     column->addWidget(QuickSearch);
@@ -344,17 +338,7 @@ void TSearchWizardDlg::FormShow() {
     MatchCase->setChecked(Data.MatchCase);
     WholeWordsOnly->setChecked(Data.WholeWordsOnly);
     RecurseSubdirs->setChecked(Data.RecurseSubdirectories);
-    switch (Data.SearchMode) {
-    case 1:
-        SoundexSearch->setChecked(true);
-        break;
-    case 2:
-        QuickSearch->setChecked(true);
-        break;
-    default:
-        NormalSearch->setChecked(true);
-        break;
-    }
+    CheckSearchMode(SearchModes, Data.SearchMode);
     SearchModeClick();
     UpdateListButtons();
 }
@@ -493,7 +477,7 @@ void TSearchWizardDlg::FinishClick() {
     Data.DateFilterMode = 0;
     Data.SizeFilterMode = 0;
     Data.CountFilesFirst = true;
-    Data.SearchMode = NormalSearch->isChecked() ? 0 : SoundexSearch->isChecked() ? 1 : 2;
+    Data.SearchMode = CheckedSearchMode(SearchModes);
     accept();
 }
 

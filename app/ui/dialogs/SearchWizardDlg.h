@@ -17,6 +17,7 @@
 
 #include <QDialog>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -70,6 +71,7 @@ class TSearchWizardDlg : public QDialog, public TMessageHost {
     QRadioButton* NormalSearch = nullptr;
     QRadioButton* SoundexSearch = nullptr;
     QRadioButton* QuickSearch = nullptr;
+    QButtonGroup* SearchModes = nullptr; // the three above, ids as SearchMode
     QCheckBox* MatchCase = nullptr;
     QCheckBox* WholeWordsOnly = nullptr;
 
