@@ -859,6 +859,20 @@ void TMainForm::SetBusyCursor(bool busy) {
     }
 }
 
+void TMainForm::WhileLoadingView(const std::function<void()>& load) {
+    ProgramData.RunState = RunStateLoadingView;
+    UpdateCommandStates();
+    // Idle again however the load ends, a failure included.
+    struct TIdleAgain {
+        TMainForm& Form;
+        ~TIdleAgain() {
+            Form.ProgramData.RunState = RunStateIdle;
+            Form.UpdateCommandStates();
+        }
+    } idleAgain{*this};
+    load();
+}
+
 void TMainForm::PumpMessage() {
     // Letting events through costs far more than a line of a file: at most
     // every PumpIntervalMs. The loops still test their stop flags every step.
@@ -1170,19 +1184,11 @@ void TMainForm::ShowFile(int kind) {
     ProgressBar->setRange(0, static_cast<int>(std::min<int64_t>(file->Size / 1000, INT32_MAX)));
     ProgressBar->setValue(0);
     AbortLoad = false;
-    ProgramData.RunState = RunStateLoadingView;
-    UpdateCommandStates();
-    try {
+    WhileLoadingView([&] {
         HTMLWin->BeginDocument();
         HTMLWin->WriteTitle(ResultsDocumentTitle, std::string());
         HTMLWin->RenderFileLines(*file, kind, false);
-    } catch (...) {
-        ProgramData.RunState = RunStateIdle;
-        UpdateCommandStates();
-        throw;
-    }
-    ProgramData.RunState = RunStateIdle;
-    UpdateCommandStates();
+    });
     CurrentMatch = -1;
     ProgramData.ViewedFile = file;
     HTMLWin->EndDocument();
@@ -1212,24 +1218,16 @@ void TMainForm::ShowAllMatches() {
         SetDetailsText(1, "All matches in all files");
         SetStatusText("Loading files. Press Stop button to abort...");
         AbortLoad = false;
-        ProgramData.RunState = RunStateLoadingView;
-        UpdateCommandStates();
         ProgressBar->setRange(0, std::max(0, model->Count() - 1));
         ProgressBar->setValue(0);
         std::vector<const TFileData*> files;
         files.reserve(static_cast<std::size_t>(model->Count()));
         for (int i = 0; i < model->Count(); ++i)
             files.push_back(model->Record(i));
-        try {
+        WhileLoadingView([&] {
             WriteAllMatches(*HTMLWin, files, DetailsText(0).toStdString(),
                             [this](int i) { ProgressBar->setValue(i); });
-        } catch (...) {
-            ProgramData.RunState = RunStateIdle;
-            UpdateCommandStates();
-            throw;
-        }
-        ProgramData.RunState = RunStateIdle;
-        UpdateCommandStates();
+        });
         ViewContent = 2;
         SetStatusText(QString());
         ProgressBar->setValue(0);

@@ -286,6 +286,8 @@ private:
     void BuildMenusAndToolbar(QToolBar* bar);
     void BuildPopupMenus();
     void SplitTo(bool horizontal);
+    // Runs load with RunState "loading a view", idle again afterwards.
+    void WhileLoadingView(const std::function<void()>& load);
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
