@@ -229,15 +229,44 @@ bool TStream::Open(const char* name, const char* mode) {
     struct stat info;
     int fd = OpenDescriptor(name, spec.Flags, spec.RegularOnly, info);
     if (fd < 0) return false;
-    // A file that one fill reads whole gains nothing from read-ahead advice.
-    if (spec.Reading && S_ISREG(info.st_mode) &&
-        info.st_size > static_cast<off_t>(StreamFillSize))
-        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     Fd = fd;
     TextMode = spec.Text;
     Reading = spec.Reading;
     Writing = !spec.Reading;
     WritesToPipe = Writing && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+    return true;
+}
+
+bool TStream::Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize) {
+    TModeSpec spec;
+    if (fd < 0 || !ParseMode(mode, spec) || !spec.Reading) return false;
+    if (aheadSize > 0 && ahead == nullptr) return false;
+    if (spec.RegularOnly) {
+        struct stat info;
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    }
+    TextMode = spec.Text;
+    Reading = true;
+    if (aheadSize > 0) {
+        // The first fill is the bytes handed over, as if read(2) had given
+        // them; what one fill cannot take waits for the next.
+        const std::size_t first = std::min(aheadSize, StreamFillSize);
+        const std::size_t rest = aheadSize - first;
+        if (rest > 0) Pending = static_cast<char*>(std::malloc(rest));
+        if (!EnsureBuffer() || (rest > 0 && Pending == nullptr)) {
+            std::free(Pending);
+            std::free(Buffer);
+            *this = TStream{};
+            return false;
+        }
+        std::memcpy(Buffer, ahead, first);
+        Prefilled = first;
+        if (rest > 0) {
+            std::memcpy(Pending, ahead + first, rest);
+            PendingEnd = rest;
+        }
+    }
+    Fd = fd;
     return true;
 }
 
@@ -251,6 +280,7 @@ bool TStream::Close() {
     // never retried; an error (a deferred write-back failure) is reported.
     if (Fd >= 0 && close(Fd) != 0) ok = false;
     std::free(Buffer);
+    std::free(Pending);
     *this = TStream{};
     return ok;
 }
@@ -275,8 +305,30 @@ long TStream::ReadRaw(char* into, std::size_t count) {
     for (;;) {
         ssize_t got = read(Fd, into, count);
         if (got >= 0) return static_cast<long>(got);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A handed-over descriptor may be non-blocking (opened so, to
+            // never hang on a FIFO); reading then waits like any read.
+            const int flags = fcntl(Fd, F_GETFL);
+            if (flags < 0 || (flags & O_NONBLOCK) == 0 ||
+                fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+                return -1;
+            continue;
+        }
         if (errno != EINTR) return -1;
     }
+}
+
+long TStream::ReadSource(char* into, std::size_t count) {
+    if (PendingPos == PendingEnd) return ReadRaw(into, count);
+    const std::size_t take = std::min(count, PendingEnd - PendingPos);
+    std::memcpy(into, Pending + PendingPos, take);
+    PendingPos += take;
+    if (PendingPos == PendingEnd) {
+        std::free(Pending);
+        Pending = nullptr;
+        PendingPos = PendingEnd = 0;
+    }
+    return static_cast<long>(take);
 }
 
 bool TStream::Fill() {
@@ -293,18 +345,32 @@ bool TStream::Fill() {
             EofFlag = true;
             return false;
         }
-        std::size_t have = 0;
-        if (Lookahead >= 0) {
-            Buffer[have++] = static_cast<char>(Lookahead);
-            Lookahead = -1;
+        std::size_t count = 0;
+        if (Prefilled > 0) {
+            // The bytes handed over are the first fill (no byte was read
+            // before them, so there is no lookahead).
+            count = Prefilled;
+            Prefilled = 0;
+        } else {
+            std::size_t have = 0;
+            if (Lookahead >= 0) {
+                Buffer[have++] = static_cast<char>(Lookahead);
+                Lookahead = -1;
+            }
+            long got = DataEnded ? 0 : ReadSource(Buffer + have, StreamFillSize - have);
+            if (got < 0) {
+                ErrorFlag = true;
+                DataEnded = true;
+                got = 0;
+            }
+            count = have + static_cast<std::size_t>(got);
         }
-        long got = DataEnded ? 0 : ReadRaw(Buffer + have, StreamFillSize - have);
-        if (got < 0) {
-            ErrorFlag = true;
-            DataEnded = true;
-            got = 0;
+        // A file that one fill reads whole gains nothing from read-ahead
+        // advice; after a full fill the rest is read on sequentially.
+        if (count == StreamFillSize && !Advised) {
+            posix_fadvise(Fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+            Advised = true;
         }
-        std::size_t count = have + static_cast<std::size_t>(got);
         if (count == 0) {
             EofFlag = true;
             return false;
@@ -351,7 +417,7 @@ void TStream::SettleFill(std::size_t count) {
     // For a pair the CR is dropped and the LF opens the next fill, alone:
     // turning the CR into a LF in place could pair it with a lone CR before.
     char next = 0;
-    long got = DataEnded ? 0 : ReadRaw(&next, 1);
+    long got = DataEnded ? 0 : ReadSource(&next, 1);
     if (got == 1 && next == '\n') {
         End = count - 1;
         Lookahead = '\n';

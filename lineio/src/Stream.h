@@ -1,6 +1,8 @@
 // Stream.h - TStream, one buffered file stream of libtln32.
 //
-// A stream owns one file descriptor and, from its first read or write on, one
+// A stream owns one file descriptor (opened by name, or handed over by the
+// caller with the bytes it already read from it) and, from its first read or
+// write on, one
 // buffer of StreamBufferSize bytes (reading: StreamFillSize bytes, and a
 // bitmap of the fill's LFs). In text mode reading turns CR LF into LF (a CR
 // at the end of a fill is decided by the next byte of the file), ends the
@@ -38,6 +40,12 @@ public:
     // Opens name with a stream mode string; false (and nothing held) when the
     // mode is not understood or the file cannot be opened.
     bool Open(const char* name, const char* mode);
+    // Reads from fd, a descriptor the caller opened, with a reading mode
+    // string. ahead holds the aheadSize bytes the caller already read from
+    // it: they come first, then what fd reads from where it stands. On
+    // success the stream owns fd; on failure nothing is held and fd is
+    // untouched.
+    bool Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize);
     // Writes out the buffer, closes the file, frees the buffer and returns the
     // stream to its unopened state. false when the final flush or the close
     // failed, or when an earlier write was lost.
@@ -68,8 +76,11 @@ private:
     // Refills Buffer[Pos, End) with at least one byte; false at the end of the
     // data or on a read error (which set the end-of-file and error flags).
     bool Fill();
-    // One read(2) that retries on EINTR; -1 on error.
+    // One read(2) that retries on EINTR (and, on a descriptor that was
+    // opened non-blocking, waits as a blocking read would); -1 on error.
     long ReadRaw(char* into, std::size_t count);
+    // The bytes handed over at Adopt that no fill has taken yet, then read(2).
+    long ReadSource(char* into, std::size_t count);
     // Text mode: cuts Buffer[0, count) at a Ctrl-Z, notes NULs, settles a
     // final CR and sets End.
     void SettleFill(std::size_t count);
@@ -81,6 +92,13 @@ private:
     std::size_t Pos = 0;
     std::size_t End = 0;
     int Lookahead = -1; // byte read to settle a trailing CR, first of the next fill
+    // Adopt: the first fill, already in Buffer[0, Prefilled); the bytes
+    // beyond one fill wait in Pending[PendingPos, PendingEnd).
+    std::size_t Prefilled = 0;
+    char* Pending = nullptr;
+    std::size_t PendingPos = 0;
+    std::size_t PendingEnd = 0;
+    bool Advised = false; // read-ahead was asked for (after a full fill)
     bool TextMode = true;
     bool Reading = false;      // opened with "r"
     bool Writing = false;      // opened with "w" or "a"

@@ -15,16 +15,25 @@ int32_t MakeHandle(int index, uint32_t generation) {
 
 constinit TStreamTable Streams;
 
-int32_t TStreamTable::Open(const char* name, const char* mode) {
+template <typename TOpen>
+int32_t TStreamTable::Claim(TOpen open) {
     for (int index = ReservedStreams; index < StreamTableSize; ++index) {
         TEntry& entry = Entries[index];
         std::lock_guard<std::mutex> hold(entry.Lock);
         if (entry.InUse) continue;
-        if (!entry.Stream.Open(name, mode)) return 0;
+        if (!open(entry.Stream)) return 0;
         entry.InUse = true;
         return MakeHandle(index, entry.Generation);
     }
     return 0;
+}
+
+int32_t TStreamTable::Open(const char* name, const char* mode) {
+    return Claim([&](TStream& stream) { return stream.Open(name, mode); });
+}
+
+int32_t TStreamTable::Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize) {
+    return Claim([&](TStream& stream) { return stream.Adopt(fd, mode, ahead, aheadSize); });
 }
 
 bool TStreamTable::Close(int32_t handle) {

@@ -50,6 +50,9 @@ public:
     // A full table is detected before the file is touched, so "w" never
     // empties a file it cannot then write.
     int32_t Open(const char* name, const char* mode);
+    // A new handle for a stream on fd (TStream::Adopt), or 0; fd then
+    // stays the caller's.
+    int32_t Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize);
     // false when the handle is not open or the stream's close failed.
     bool Close(int32_t handle);
     // call(stream) under the stream's lock when the handle is open, else
@@ -66,6 +69,9 @@ public:
 
 private:
     struct TEntry;
+    // Claims the first free entry for open(stream); its handle, or 0.
+    template <typename TOpen>
+    int32_t Claim(TOpen open);
     // The locked path, kept out of line so the single-threaded calls stay short.
     template <typename TResult, typename TCall>
     [[gnu::noinline]] static TResult WithLock(TEntry& entry, int32_t handle, TResult failure,

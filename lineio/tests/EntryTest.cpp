@@ -1,6 +1,6 @@
 // EntryTest.cpp - the library's boundary: its attach step never reaches
 // another library's DllEntryMain, its own export still answers 1, and the
-// shared object exports exactly the six functions and needs nothing beyond
+// shared object exports exactly its seven functions and needs nothing beyond
 // the C/C++ runtime.
 //
 // This program links a stand-in DllEntryMain (FakeEntry.cpp) ahead of
@@ -58,7 +58,7 @@ TEST(Entry, AttachNeverCallsAnotherLibrarysDllEntryMain) {
     EXPECT_EQ(TlnClose(handle), 0);
 }
 
-TEST(Entry, ExportsExactlyTheSixFunctions) {
+TEST(Entry, ExportsExactlyItsSevenFunctions) {
     bool ran = false;
     std::string symbols = RunCommand(
         std::string("nm -D --defined-only '") + TLN32_LIBRARY_PATH + "' 2>/dev/null", ran);
@@ -68,8 +68,8 @@ TEST(Entry, ExportsExactlyTheSixFunctions) {
     std::string address, kind, name;
     while (lines >> address >> kind >> name)
         if (kind != "A") exported.insert(name.substr(0, name.find('@')));
-    const std::set<std::string> expected = {"TlnOpen", "TlnClose", "TlnGets",
-                                            "TlnEof",  "TlnPuts",  "DllEntryMain"};
+    const std::set<std::string> expected = {"TlnOpen", "TlnOpenFd", "TlnClose",    "TlnGets",
+                                            "TlnEof",  "TlnPuts",   "DllEntryMain"};
     EXPECT_EQ(exported, expected);
 }
 

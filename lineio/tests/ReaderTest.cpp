@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <thread>
@@ -99,19 +100,25 @@ TCall CallGets(int32_t handle, int32_t size) {
     return call;
 }
 
-// Reads a file to its end (at most maxCalls calls) and returns every call.
-std::vector<TCall> ReadAll(const std::string& path, const char* mode, int32_t size,
-                           std::size_t maxCalls) {
+// Reads an open stream to its end (at most maxCalls calls), closes it and
+// returns every call.
+std::vector<TCall> ReadAllOf(int32_t handle, int32_t size, std::size_t maxCalls) {
     std::vector<TCall> calls;
-    int32_t handle = TlnOpen(path.c_str(), mode);
-    EXPECT_NE(handle, 0) << path;
-    if (handle == 0) return calls;
     while (calls.size() < maxCalls) {
         calls.push_back(CallGets(handle, size));
         if (!calls.back().Stored && size > 1) break;
     }
     EXPECT_EQ(TlnClose(handle), 0);
     return calls;
+}
+
+// Reads a file to its end (at most maxCalls calls) and returns every call.
+std::vector<TCall> ReadAll(const std::string& path, const char* mode, int32_t size,
+                           std::size_t maxCalls) {
+    int32_t handle = TlnOpen(path.c_str(), mode);
+    EXPECT_NE(handle, 0) << path;
+    if (handle == 0) return {};
+    return ReadAllOf(handle, size, maxCalls);
 }
 
 // Byte-by-byte model of the reader: translate the whole file first (cut at
@@ -534,6 +541,115 @@ TEST(ReadEof, FlagStaysSetAfterTheEnd) {
     EXPECT_EQ(CallGets(handle, 4096), Line("one"));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(CallGets(handle, 4096), Nothing());
+    EXPECT_EQ(TlnClose(handle), 0);
+}
+
+// A stream on a descriptor the caller opened and already read ahead bytes
+// from reads exactly as the file opened by name: the handed-over bytes
+// split where a handover ends (a CR there, a CR LF pair cut, a Ctrl-Z
+// inside them, more than one fill of them) make no difference.
+TEST(ReadAdopted, HandedOverBytesReadAsTheFile) {
+    TestFolder folder;
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 24; ++round) {
+        std::string bytes;
+        const std::size_t length = round % 3 == 0 ? random() % 300 : 64000 + random() % 4000;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned roll = random() % 100;
+            bytes += roll < 60 ? 'a' : roll < 75 ? '\n' : roll < 93 ? '\r' : roll < 94 ? '\0' : 'b';
+        }
+        if (round % 4 == 1 && !bytes.empty()) bytes[random() % bytes.size()] = '\x1a';
+        // Handovers that end on a CR, and at the fill size and around it.
+        std::vector<std::size_t> aheads = {0, 1, bytes.size(), bytes.size() / 2};
+        for (std::size_t at : {65535u, 65536u, 65537u})
+            if (at <= bytes.size()) aheads.push_back(at);
+        for (std::size_t i = 0; i + 1 < bytes.size() && aheads.size() < 9; ++i)
+            if (bytes[i] == '\r') aheads.push_back(i + 1);
+        const std::string path = folder / ("adopt" + std::to_string(round));
+        WriteBytes(path, bytes);
+        for (const char* mode : {"r", "rb", "rf"})
+            for (const std::size_t ahead : aheads)
+                for (const int32_t size : {4096, 7}) {
+                    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+                    ASSERT_GE(fd, 0);
+                    std::string head(ahead, '\0');
+                    ASSERT_EQ(read(fd, head.data(), ahead), static_cast<ssize_t>(ahead));
+                    const int32_t handle =
+                        TlnOpenFd(fd, mode, head.data(), static_cast<int32_t>(ahead));
+                    ASSERT_NE(handle, 0);
+                    const std::size_t maxCalls = bytes.size() + 3;
+                    EXPECT_EQ(ReadAllOf(handle, size, maxCalls),
+                              ModelRead(bytes, mode[1] != 'b', size, maxCalls))
+                        << "round " << round << " mode " << mode << " ahead " << ahead << " size "
+                        << size;
+                    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "TlnClose closes the descriptor";
+                }
+    }
+}
+
+// A refused handover leaves the descriptor open and the caller's, and takes
+// no stream entry.
+TEST(ReadAdopted, RefusedHandoversKeepTheDescriptor) {
+    TestFolder folder;
+    const std::string path = folder / "in.txt";
+    WriteBytes(path, "one\n");
+    const TFifo pipe;
+    const int file = open(path.c_str(), O_RDONLY);
+    const int fifo = open(pipe.Path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(fifo, 0);
+    struct TRefusal {
+        int Fd;
+        const char* Mode;
+        const char* Ahead;
+        int32_t Size;
+    };
+    const TRefusal refusals[] = {
+        {file, "w", nullptr, 0},   {file, "a", nullptr, 0},  {file, "r+", nullptr, 0},
+        {file, "rx", nullptr, 0},  {file, "", nullptr, 0},   {file, nullptr, nullptr, 0},
+        {file, "r", nullptr, 3},   {file, "r", "one", -1},   {-1, "r", nullptr, 0},
+        {fifo, "rf", nullptr, 0},
+    };
+    for (const TRefusal& refusal : refusals) {
+        EXPECT_EQ(TlnOpenFd(refusal.Fd, refusal.Mode, refusal.Ahead, refusal.Size), 0)
+            << (refusal.Mode ? refusal.Mode : "(null)") << " " << refusal.Size;
+        if (refusal.Fd >= 0) {
+            EXPECT_NE(fcntl(refusal.Fd, F_GETFD), -1);
+        }
+    }
+    // The entries are all free: 37 streams still open.
+    std::vector<int32_t> handles;
+    for (int i = 0; i < 37; ++i) handles.push_back(TlnOpen(path.c_str(), "r"));
+    EXPECT_EQ(std::count(handles.begin(), handles.end(), 0), 0);
+    EXPECT_EQ(TlnOpenFd(file, "r", nullptr, 0), 0) << "no entry is free";
+    EXPECT_NE(fcntl(file, F_GETFD), -1);
+    for (int32_t handle : handles) TlnClose(handle);
+    const int32_t handle = TlnOpenFd(file, "r", nullptr, 0);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(ReadAllOf(handle, 4096, 3), (std::vector<TCall>{Line("one"), Nothing()}));
+    close(fifo);
+}
+
+// A non-blocking descriptor (as a caller opens one so as never to hang on a
+// FIFO) is read as a blocking one: an empty FIFO with a writer is waited
+// for, not taken for the end.
+TEST(ReadAdopted, NonBlockingDescriptorWaitsForData) {
+    const TFifo pipe;
+    const int fd = open(pipe.Path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const int writerFd = open(pipe.Path.c_str(), O_WRONLY);
+    ASSERT_GE(writerFd, 0);
+    const int32_t handle = TlnOpenFd(fd, "r", "x", 1);
+    ASSERT_NE(handle, 0);
+    std::thread writer([writerFd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        [[maybe_unused]] const ssize_t put = write(writerFd, "y\nz\n", 4);
+        close(writerFd);
+    });
+    EXPECT_EQ(CallGets(handle, 4096), Line("xy"));
+    EXPECT_EQ(CallGets(handle, 4096), Line("z"));
+    writer.join();
+    EXPECT_EQ(CallGets(handle, 4096), Nothing());
     EXPECT_EQ(TlnClose(handle), 0);
 }
 
