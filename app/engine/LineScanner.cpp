@@ -296,14 +296,17 @@ int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
     // probe read whole rather than read a larger one twice.
     const bool inverted = scanner.Inverted();
     const bool may = scanner.FileMayMatch(record, inverted);
-    ReleaseKeptProbe();
     if (!may && !inverted) {
+        ReleaseKeptProbe();
         // One turn of the event loop stands for the lines not read, so a
         // window stays as responsive (and stoppable) as when they were read.
         if (record.Size > 0 && control.Pump) control.Pump();
         return 0;
     }
-    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass);
+    // The line reader goes on from the probe's descriptor and bytes.
+    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass,
+                   KeptProbe(record.FullPath));
+    ReleaseKeptProbe();
     TScanScratch scratch;
     int32_t count = 0;
     int32_t lineNumber = 0;

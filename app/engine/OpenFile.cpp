@@ -39,12 +39,24 @@ inline bool IsChunkByte(unsigned char c) {
 } // namespace
 
 TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t fileClass)
+    : TOpenFile(fullPath, endsWithLineFeed, fileClass, nullptr) {}
+
+TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t fileClass,
+                     TKeptFile* kept)
     : Class(fileClass), FinalLine(endsWithLineFeed) {
     // Only regular files are read: a FIFO or device put in a file's place
     // since the walk saw it must not block the search.
     if (Class == 1) {
-        // The line library looks at what it opened, not at the name.
-        LineHandle = TlnOpen(fullPath.c_str(), "rf");
+        // The probe kept a regular file's descriptor (it looked at the
+        // descriptor itself); the line library reads on where the probe
+        // stopped. Otherwise the library looks at what it opened, not at
+        // the name.
+        if (kept != nullptr && kept->Fd >= 0 && kept->Path == fullPath) {
+            const std::string_view ahead = kept->Bytes();
+            LineHandle = TlnOpenFd(kept->Fd, "r", ahead.data(), static_cast<int32_t>(ahead.size()));
+            if (LineHandle != 0) kept->HandOver();
+        }
+        if (LineHandle == 0) LineHandle = TlnOpen(fullPath.c_str(), "rf");
         Open = LineHandle != 0;
         ReadsLines = Open;
         if (Open) Buffer.assign(TextBufferSize, '\0');

@@ -12,6 +12,8 @@
 // A file that failed to open has no lines and ignores writes.
 #pragma once
 
+#include "FileProbe.h"
+
 #include <tln32.h>
 
 #include <cstdint>
@@ -29,6 +31,12 @@ public:
 
     // Opens for reading with the record's EndsWithLineFeed and FileClass.
     TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t fileClass);
+    // The same for a file whose probe is kept (kept may be null): a text
+    // file is read on from the probe's descriptor, after the bytes the probe
+    // read, and the descriptor becomes this object's. The lines are the same
+    // as from opening the file by name, which is what happens otherwise.
+    TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t fileClass,
+              TKeptFile* kept);
     // Opens for writing: creates the file or empties it.
     explicit TOpenFile(const std::string& fullPath);
     ~TOpenFile() { Close(); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,10 @@ int FolderOf(const std::string& path, const char*& name) {
     name = path.c_str();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 == path.size()) return AT_FDCWD;
+    // A path too long to be opened by name is not reached through its
+    // folder either: the search reads what the probe opened, and a file
+    // nothing else could open (to view, edit or replace) is not found.
+    if (path.size() >= PATH_MAX) return AT_FDCWD;
     const std::string_view folder =
         slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
     if (Keeper.FolderFd < 0 || folder != Keeper.FolderPath) {

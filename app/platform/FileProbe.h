@@ -6,7 +6,8 @@
 //
 // While a TProbeKeeper lives on a thread, ProbeFile there reads a larger first
 // block and keeps the descriptor of the file it probed last, so the search
-// that follows the probe reads the file without opening it again. Only the
+// that follows the probe reads the file without opening it again (and
+// without reading again what the block holds). Only the
 // last file is kept: a probe closes what the previous one kept. The folder of
 // the last probe is kept open too, and the next file of the same folder is
 // looked up from it. The probe's results (head, size, date, last byte) are
@@ -43,8 +44,10 @@ struct TKeptFile {
     std::size_t Used = 0;    // bytes of Block the last probe read
     bool WholeFile = false;  // Bytes() is the whole file: the read met its end
 
-    // The file's first bytes, as read.
+    // The file's first bytes, as read; Fd's offset stands just after them.
     std::string_view Bytes() const { return {Block.data(), Used}; }
+    // The caller has taken Fd over (and closes it): it is no longer kept.
+    void HandOver() { Fd = -1; }
 };
 
 class TProbeKeeper {
@@ -60,7 +63,7 @@ public:
 
 // The file kept for path, or null when the last probe on this thread was of
 // another file, kept nothing or was released. The caller may read from Fd
-// (with pread) but never closes it.
+// with pread, or take it over with HandOver, but never closes a kept Fd.
 TKeptFile* KeptProbe(const std::string& path);
 // Closes the kept file, if any.
 void ReleaseKeptProbe();

@@ -5,7 +5,9 @@
 #include "EngineTestSupport.h"
 #include "Paths.h"
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using namespace lintrove;
@@ -14,10 +16,19 @@ using lintrove::testing::TestFolder;
 namespace {
 
 // Every line ReadLine gives for a file written with bytes, read with the
-// class and last-byte flag its record would get.
-std::vector<std::string> ReadAll(const std::string& path) {
+// class and last-byte flag its record would get. throughProbe: the record
+// is made as a search makes it, with its probe kept, and the file is read on
+// from the probe's descriptor.
+std::vector<std::string> ReadAll(const std::string& path, bool throughProbe = false) {
+    std::optional<TProbeKeeper> keeper;
+    if (throughProbe) keeper.emplace();
     const TFileData record(DirName(path), BaseName(path));
-    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass);
+    TKeptFile* kept = KeptProbe(record.FullPath);
+    EXPECT_EQ(kept != nullptr, throughProbe);
+    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass, kept);
+    if (throughProbe && record.FileClass == FileClassText) {
+        EXPECT_EQ(KeptProbe(record.FullPath), nullptr) << "the descriptor is handed over";
+    }
     std::vector<std::string> lines;
     std::string line;
     for (int guard = 0; guard < 100000; ++guard) {
@@ -59,7 +70,50 @@ TEST(OpenFile, ReadsTheLinesOfTextFiles) {
         const std::string path = dir.Write(c.name, c.bytes);
         ASSERT_EQ(TFileData(dir.Path, c.name).FileClass, FileClassText) << c.name;
         EXPECT_EQ(ReadAll(path), c.lines) << c.name;
+        EXPECT_EQ(ReadAll(path, true), c.lines) << c.name << ", through the probe";
     }
+}
+
+// A file larger than the probe's block read on from its descriptor gives
+// the lines it gives opened by name: a CR LF pair, a long line and a
+// Ctrl-Z each placed across the end of the block.
+TEST(OpenFile, ReadingOnFromTheProbeGivesTheSameLines) {
+    TestFolder dir;
+    const std::size_t block = TProbeKeeper::BlockSize;
+    const std::string lead = "text\n";
+    const auto upTo = [&](std::size_t at) { return lead + std::string(at - lead.size(), 'x'); };
+    const std::string files[] = {
+        upTo(block - 1) + "\r\nnext\n",
+        upTo(block - 1) + "\rnext\n",
+        upTo(block - 3000) + std::string(6000, 'y') + "\nend",
+        upTo(block) + "\x1a" "after\n",
+        upTo(block - 1) + "\x1a" "after\n",
+        upTo(3 * block + 17) + "\n" + std::string(200, 'z') + "\r\n",
+    };
+    int index = 0;
+    for (const std::string& bytes : files) {
+        const std::string path = dir.Write("big" + std::to_string(index++), bytes);
+        const auto byName = ReadAll(path);
+        EXPECT_GT(byName.size(), 2u);
+        EXPECT_EQ(ReadAll(path, true), byName) << path;
+    }
+}
+
+// Between the probe and the search another file takes the name: the search
+// reads the file that was probed, as its record describes it.
+TEST(OpenFile, ReadsTheFileItsProbeSaw) {
+    TestFolder dir;
+    const std::string path = dir.Write("swapped", "probed\nlines\n");
+    const std::string other = dir.Write("other", "another\nfile\nentirely\n");
+    TProbeKeeper keeper;
+    const TFileData record(dir.Path, "swapped");
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass,
+                   KeptProbe(record.FullPath));
+    std::vector<std::string> lines;
+    std::string line;
+    while (file.ReadLine(line) != TOpenFile::EndOfFile) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"probed", "lines"}));
 }
 
 TEST(OpenFile, LongTextLinesComeInPiecesOf4095) {
@@ -77,6 +131,7 @@ TEST(OpenFile, LongTextLinesComeInPiecesOf4095) {
         // A short first line makes the file text; the long line follows.
         const std::string path = dir.Write("long", "a\n" + std::string(c.length, 'y') + "\nz\n");
         const auto lines = ReadAll(path);
+        EXPECT_EQ(ReadAll(path, true), lines) << c.length << ", through the probe";
         ASSERT_EQ(lines.size(), c.pieces.size() + 2) << c.length;
         for (std::size_t i = 0; i < c.pieces.size(); ++i)
             EXPECT_EQ(lines[i + 1].size(), c.pieces[i]) << c.length << " piece " << i;

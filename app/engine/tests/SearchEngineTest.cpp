@@ -514,9 +514,11 @@ TEST(BadInput, AFileChangedBetweenClassificationAndSearch) {
     std::set<std::string> rows;
     for (const auto& r : rig.List)
         rows.insert(r->FileName + ":" + std::to_string(r->Matches.Count()));
-    // The truncated file lost its final LF: its last line is still searched;
-    // the grown one gained a final LF: its last line is not searched twice.
-    EXPECT_EQ(rows, (std::set<std::string>{"cut.txt:1", "grown.txt:2"}));
+    // Each file is read from what its probe opened and read: the removed one
+    // as it was, the truncated one with the bytes the probe had read before
+    // the cut (its final LF included); the grown one gained a final LF, and
+    // its last line is not searched twice.
+    EXPECT_EQ(rows, (std::set<std::string>{"gone.txt:1", "cut.txt:1", "grown.txt:2"}));
 }
 
 TEST(BadInput, AFourGigabyteSparseFile) {
