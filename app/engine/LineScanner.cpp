@@ -186,18 +186,10 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
     }
 }
 
-int32_t TLineScanner::ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
-                               TScanScratch& scratch, bool nulTerminated) const {
+int32_t TLineScanner::ScanSearchedText(std::string_view line, int32_t lineNumber,
+                                       TMatchList& matches, TScanScratch& scratch,
+                                       bool nulTerminated) const {
     const auto lineLength = static_cast<int32_t>(line.size());
-    if (InvertCheck != TInvertCheck::None) {
-        const bool found = InvertCheck == TInvertCheck::Exact
-                               ? ContainsBytes(line, InvertLiteral)
-                               : FindUpperAscii(line, InvertLiteral) != std::string_view::npos;
-        if (found) return 0;
-        matches.Add(TMatch(lineNumber, lineLength, 1, lineLength + 1));
-        return 1;
-    }
-
     // The searched text: [first, first + count) of the line, 0-based.
     std::size_t first = 0, count = line.size();
     if (Format == FormatDelimited) {

@@ -20,6 +20,7 @@
 // at once.
 #pragma once
 
+#include "CharClass.h"
 #include "FileData.h"
 #include "MatchList.h"
 #include "Prefilter.h"
@@ -67,7 +68,11 @@ public:
     // included). LineLength of each record is the line's length.
     // nulTerminated: a NUL follows the line in memory (it is then not copied).
     int32_t ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
-                     TScanScratch& scratch, bool nulTerminated = false) const;
+                     TScanScratch& scratch, bool nulTerminated = false) const {
+        // Inline, as an inverted search asks it of every line of a file.
+        if (InvertCheck != TInvertCheck::None) return ScanInvertedLine(line, lineNumber, matches);
+        return ScanSearchedText(line, lineNumber, matches, scratch, nulTerminated);
+    }
 
     // False only when no line of the file can hold a match: it is read line
     // by line and its bytes hold none of the prefilter's literals. Reads
@@ -82,6 +87,19 @@ public:
     const TRep* Pattern() const { return Rep.get(); }
 
 private:
+    // An inverted whole line: one record when the literal is not in it.
+    int32_t ScanInvertedLine(std::string_view line, int32_t lineNumber, TMatchList& matches) const {
+        const bool found = InvertCheck == TInvertCheck::Exact
+                               ? ContainsBytes(line, InvertLiteral)
+                               : FindUpperAscii(line, InvertLiteral) != std::string_view::npos;
+        if (found) return 0;
+        const auto lineLength = static_cast<int32_t>(line.size());
+        matches.Add(TMatch(lineNumber, lineLength, 1, lineLength + 1));
+        return 1;
+    }
+    // Every other line: its searched text and records.
+    int32_t ScanSearchedText(std::string_view line, int32_t lineNumber, TMatchList& matches,
+                             TScanScratch& scratch, bool nulTerminated) const;
     // Finds the accepted matches of the searched text; calls record(s, e)
     // with 0-based offsets into it. Returns whether any match was accepted.
     // terminated: text followed by a NUL, or null when it is not.
