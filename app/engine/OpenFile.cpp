@@ -53,7 +53,9 @@ TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t
         // the name.
         if (kept != nullptr && kept->Fd >= 0 && kept->Path == fullPath) {
             const std::string_view ahead = kept->Bytes();
-            LineHandle = TlnOpenFd(kept->Fd, "r", ahead.data(), static_cast<int32_t>(ahead.size()));
+            // A probe that met the end leaves nothing to ask the file for.
+            LineHandle = TlnOpenFd(kept->Fd, "r", ahead.data(), static_cast<int32_t>(ahead.size()),
+                                   kept->WholeFile ? 1 : 0);
             if (LineHandle != 0) kept->HandOver();
         }
         if (LineHandle == 0) LineHandle = TlnOpen(fullPath.c_str(), "rf");

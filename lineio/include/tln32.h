@@ -41,11 +41,13 @@ TLN32_API int32_t TlnOpen(const char* name, const char* mode);
  * a regular file). ahead holds aheadSize bytes already read from fd (null
  * when aheadSize is 0): they are read first, with the mode's conversions,
  * as if they were still in the file, then what fd gives from where it
- * stands. A non-blocking fd is read as a blocking one.
+ * stands; when aheadEnds is non-zero they are all the file has left and fd
+ * is never read. A non-blocking fd is read as a blocking one.
  * On success the stream owns fd and TlnClose closes it. Returns 0 when the
  * mode is not a reading mode or not understood, aheadSize is negative, or
  * all 37 stream entries are in use; fd is then still the caller's. */
-TLN32_API int32_t TlnOpenFd(int32_t fd, const char* mode, const char* ahead, int32_t aheadSize);
+TLN32_API int32_t TlnOpenFd(int32_t fd, const char* mode, const char* ahead, int32_t aheadSize,
+                            int32_t aheadEnds);
 
 /* Writes out what is buffered, closes the file and frees the stream.
  * 0, or -1 when the handle is not open, or when flushing or closing failed or

@@ -237,7 +237,8 @@ bool TStream::Open(const char* name, const char* mode) {
     return true;
 }
 
-bool TStream::Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize) {
+bool TStream::Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize,
+                    bool aheadEnds) {
     TModeSpec spec;
     if (fd < 0 || !ParseMode(mode, spec) || !spec.Reading) return false;
     if (aheadSize > 0 && ahead == nullptr) return false;
@@ -266,6 +267,7 @@ bool TStream::Adopt(int fd, const char* mode, const char* ahead, std::size_t ahe
             PendingEnd = rest;
         }
     }
+    SourceEnded = aheadEnds;
     Fd = fd;
     return true;
 }
@@ -319,7 +321,7 @@ long TStream::ReadRaw(char* into, std::size_t count) {
 }
 
 long TStream::ReadSource(char* into, std::size_t count) {
-    if (PendingPos == PendingEnd) return ReadRaw(into, count);
+    if (PendingPos == PendingEnd) return SourceEnded ? 0 : ReadRaw(into, count);
     const std::size_t take = std::min(count, PendingEnd - PendingPos);
     std::memcpy(into, Pending + PendingPos, take);
     PendingPos += take;

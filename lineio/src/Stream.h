@@ -45,7 +45,7 @@ public:
     // it: they come first, then what fd reads from where it stands. On
     // success the stream owns fd; on failure nothing is held and fd is
     // untouched.
-    bool Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize);
+    bool Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize, bool aheadEnds);
     // Writes out the buffer, closes the file, frees the buffer and returns the
     // stream to its unopened state. false when the final flush or the close
     // failed, or when an earlier write was lost.
@@ -98,6 +98,7 @@ private:
     char* Pending = nullptr;
     std::size_t PendingPos = 0;
     std::size_t PendingEnd = 0;
+    bool SourceEnded = false; // Adopt: fd has nothing after the bytes handed over
     bool Advised = false; // read-ahead was asked for (after a full fill)
     bool TextMode = true;
     bool Reading = false;      // opened with "r"

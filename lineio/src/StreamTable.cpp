@@ -32,8 +32,10 @@ int32_t TStreamTable::Open(const char* name, const char* mode) {
     return Claim([&](TStream& stream) { return stream.Open(name, mode); });
 }
 
-int32_t TStreamTable::Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize) {
-    return Claim([&](TStream& stream) { return stream.Adopt(fd, mode, ahead, aheadSize); });
+int32_t TStreamTable::Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize,
+                            bool aheadEnds) {
+    return Claim(
+        [&](TStream& stream) { return stream.Adopt(fd, mode, ahead, aheadSize, aheadEnds); });
 }
 
 bool TStreamTable::Close(int32_t handle) {

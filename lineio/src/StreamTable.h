@@ -52,7 +52,8 @@ public:
     int32_t Open(const char* name, const char* mode);
     // A new handle for a stream on fd (TStream::Adopt), or 0; fd then
     // stays the caller's.
-    int32_t Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize);
+    int32_t Adopt(int fd, const char* mode, const char* ahead, std::size_t aheadSize,
+                  bool aheadEnds);
     // false when the handle is not open or the stream's close failed.
     bool Close(int32_t handle);
     // call(stream) under the stream's lock when the handle is open, else

@@ -42,9 +42,10 @@ int32_t TlnOpen(const char* name, const char* mode) {
     return tln::Streams.Open(name, mode);
 }
 
-int32_t TlnOpenFd(int32_t fd, const char* mode, const char* ahead, int32_t aheadSize) {
+int32_t TlnOpenFd(int32_t fd, const char* mode, const char* ahead, int32_t aheadSize,
+                  int32_t aheadEnds) {
     if (aheadSize < 0) return 0;
-    return tln::Streams.Adopt(fd, mode, ahead, static_cast<std::size_t>(aheadSize));
+    return tln::Streams.Adopt(fd, mode, ahead, static_cast<std::size_t>(aheadSize), aheadEnds != 0);
 }
 
 int32_t TlnClose(int32_t handle) {

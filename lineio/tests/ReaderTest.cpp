@@ -569,21 +569,24 @@ TEST(ReadAdopted, HandedOverBytesReadAsTheFile) {
         WriteBytes(path, bytes);
         for (const char* mode : {"r", "rb", "rf"})
             for (const std::size_t ahead : aheads)
-                for (const int32_t size : {4096, 7}) {
-                    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-                    ASSERT_GE(fd, 0);
-                    std::string head(ahead, '\0');
-                    ASSERT_EQ(read(fd, head.data(), ahead), static_cast<ssize_t>(ahead));
-                    const int32_t handle =
-                        TlnOpenFd(fd, mode, head.data(), static_cast<int32_t>(ahead));
-                    ASSERT_NE(handle, 0);
-                    const std::size_t maxCalls = bytes.size() + 3;
-                    EXPECT_EQ(ReadAllOf(handle, size, maxCalls),
-                              ModelRead(bytes, mode[1] != 'b', size, maxCalls))
-                        << "round " << round << " mode " << mode << " ahead " << ahead << " size "
-                        << size;
-                    EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "TlnClose closes the descriptor";
-                }
+                for (const int32_t size : {4096, 7})
+                    // A handover of the whole file may say that it is whole.
+                    for (const int32_t ends : {0, 1}) {
+                        if (ends != 0 && ahead != bytes.size()) continue;
+                        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+                        ASSERT_GE(fd, 0);
+                        std::string head(ahead, '\0');
+                        ASSERT_EQ(read(fd, head.data(), ahead), static_cast<ssize_t>(ahead));
+                        const int32_t handle =
+                            TlnOpenFd(fd, mode, head.data(), static_cast<int32_t>(ahead), ends);
+                        ASSERT_NE(handle, 0);
+                        const std::size_t maxCalls = bytes.size() + 3;
+                        EXPECT_EQ(ReadAllOf(handle, size, maxCalls),
+                                  ModelRead(bytes, mode[1] != 'b', size, maxCalls))
+                            << "round " << round << " mode " << mode << " ahead " << ahead
+                            << " size " << size << " ends " << ends;
+                        EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "TlnClose closes the descriptor";
+                    }
     }
 }
 
@@ -611,7 +614,7 @@ TEST(ReadAdopted, RefusedHandoversKeepTheDescriptor) {
         {fifo, "rf", nullptr, 0},
     };
     for (const TRefusal& refusal : refusals) {
-        EXPECT_EQ(TlnOpenFd(refusal.Fd, refusal.Mode, refusal.Ahead, refusal.Size), 0)
+        EXPECT_EQ(TlnOpenFd(refusal.Fd, refusal.Mode, refusal.Ahead, refusal.Size, 0), 0)
             << (refusal.Mode ? refusal.Mode : "(null)") << " " << refusal.Size;
         if (refusal.Fd >= 0) {
             EXPECT_NE(fcntl(refusal.Fd, F_GETFD), -1);
@@ -621,13 +624,32 @@ TEST(ReadAdopted, RefusedHandoversKeepTheDescriptor) {
     std::vector<int32_t> handles;
     for (int i = 0; i < 37; ++i) handles.push_back(TlnOpen(path.c_str(), "r"));
     EXPECT_EQ(std::count(handles.begin(), handles.end(), 0), 0);
-    EXPECT_EQ(TlnOpenFd(file, "r", nullptr, 0), 0) << "no entry is free";
+    EXPECT_EQ(TlnOpenFd(file, "r", nullptr, 0, 0), 0) << "no entry is free";
     EXPECT_NE(fcntl(file, F_GETFD), -1);
     for (int32_t handle : handles) TlnClose(handle);
-    const int32_t handle = TlnOpenFd(file, "r", nullptr, 0);
+    const int32_t handle = TlnOpenFd(file, "r", nullptr, 0, 0);
     ASSERT_NE(handle, 0);
     EXPECT_EQ(ReadAllOf(handle, 4096, 3), (std::vector<TCall>{Line("one"), Nothing()}));
     close(fifo);
+}
+
+// Bytes handed over as all the file has left are all that is read: what fd
+// would still give (here, what was appended since) is never asked for, and
+// a final CR is settled without a look past it.
+TEST(ReadAdopted, BytesThatEndTheFileAreAllThatIsRead) {
+    TestFolder folder;
+    const std::string path = folder / "grown.txt";
+    for (const std::string ahead : {"one\ntwo\r", "one\r\n", "one", ""}) {
+        WriteBytes(path, ahead + "\nMORE\n");
+        const int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, static_cast<off_t>(ahead.size()), SEEK_SET),
+                  static_cast<off_t>(ahead.size()));
+        const int32_t handle =
+            TlnOpenFd(fd, "r", ahead.data(), static_cast<int32_t>(ahead.size()), 1);
+        ASSERT_NE(handle, 0);
+        EXPECT_EQ(ReadAllOf(handle, 4096, 8), ModelRead(ahead, true, 4096, 8)) << ahead;
+    }
 }
 
 // A non-blocking descriptor (as a caller opens one so as never to hang on a
@@ -639,7 +661,7 @@ TEST(ReadAdopted, NonBlockingDescriptorWaitsForData) {
     ASSERT_GE(fd, 0);
     const int writerFd = open(pipe.Path.c_str(), O_WRONLY);
     ASSERT_GE(writerFd, 0);
-    const int32_t handle = TlnOpenFd(fd, "r", "x", 1);
+    const int32_t handle = TlnOpenFd(fd, "r", "x", 1, 0);
     ASSERT_NE(handle, 0);
     std::thread writer([writerFd] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

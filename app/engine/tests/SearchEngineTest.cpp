@@ -516,9 +516,9 @@ TEST(BadInput, AFileChangedBetweenClassificationAndSearch) {
         rows.insert(r->FileName + ":" + std::to_string(r->Matches.Count()));
     // Each file is read from what its probe opened and read: the removed one
     // as it was, the truncated one with the bytes the probe had read before
-    // the cut (its final LF included); the grown one gained a final LF, and
-    // its last line is not searched twice.
-    EXPECT_EQ(rows, (std::set<std::string>{"gone.txt:1", "cut.txt:1", "grown.txt:2"}));
+    // the cut (its final LF included), the grown one as the three bytes its
+    // record gives as its size (the probe met its end: nothing is read after).
+    EXPECT_EQ(rows, (std::set<std::string>{"gone.txt:1", "cut.txt:1", "grown.txt:1"}));
 }
 
 TEST(BadInput, AFourGigabyteSparseFile) {
