@@ -1,8 +1,12 @@
 // LineReaderFuzz.cpp - libtln32's TlnGets on arbitrary file contents with
 // arbitrary buffer sizes, against a model of the stream.
 //
-// Input: a mode byte (bit 0: binary), a count of buffer sizes, the sizes
-// (16 bits each, read as -8 .. 9000), then the file's bytes. The file is read
+// Input: a mode byte (bit 0: binary; bit 1: the stream is opened with
+// TlnOpenFd on a descriptor from which the first bytes were already read and
+// are handed over, as many as bits 2-7 take of 63ths of the file; a handover
+// of the whole file then says so when the size's count is odd), a count of
+// buffer sizes, the sizes (16 bits each, read as -8 .. 9000), then the file's
+// bytes. The file is read
 // with the sizes in turn until a call meets the end. The model decodes the
 // whole file first (text mode: CR LF is LF, a lone CR stays, Ctrl-Z ends the
 // file) and must agree with every call: the bytes stored, the NUL after
@@ -14,7 +18,9 @@
 #include "tln32.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,8 +45,11 @@ std::string Decode(const std::string& raw, bool binary) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     lintrove::fuzz::TFuzzInput in(data, size);
-    const bool binary = in.Byte() & 1;
-    const int sizeCount = 1 + in.Byte() % 8;
+    const unsigned modeByte = in.Byte();
+    const bool binary = modeByte & 1;
+    const bool adopted = modeByte & 2;
+    const unsigned sizeByte = in.Byte();
+    const int sizeCount = 1 + sizeByte % 8;
     std::vector<int32_t> sizes;
     for (int i = 0; i < sizeCount; ++i)
         sizes.push_back(MinSize + static_cast<int32_t>(in.Word() % SizeRange));
@@ -49,7 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool hasCtrlZ = raw.find('\x1a') != std::string::npos;
 
     const std::string path = lintrove::fuzz::WriteScratchFile("lines.txt", raw);
-    const int32_t handle = TlnOpen(path.c_str(), binary ? "rb" : "r");
+    int32_t handle = 0;
+    if (adopted) {
+        const std::size_t ahead = raw.size() * (modeByte >> 2) / 63;
+        const int32_t ends = ahead == raw.size() && (sizeCount & 1) ? 1 : 0;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        FUZZ_CHECK(fd >= 0);
+        std::string head(ahead, '\0');
+        FUZZ_CHECK(read(fd, head.data(), ahead) == static_cast<ssize_t>(ahead));
+        handle = TlnOpenFd(fd, binary ? "rb" : "r", head.data(), static_cast<int32_t>(ahead), ends);
+        if (handle == 0) close(fd);
+    } else {
+        handle = TlnOpen(path.c_str(), binary ? "rb" : "r");
+    }
     FUZZ_CHECK(handle != 0);
 
     std::size_t pos = 0;

@@ -38,8 +38,9 @@ regex = [
 for i, (p, t) in enumerate(regex):
     put('fuzz_regex', 'seed%02d' % i, text(p) + t.encode('latin-1'))
 
-# fuzz_line_reader: mode, size count, sizes (16 bits, -8 .. 9000 after
-# subtracting 8), file bytes.
+# fuzz_line_reader: mode (bit 1: through TlnOpenFd, bits 2-7 the share of
+# the file handed over, in 63ths), size count, sizes (16 bits, -8 .. 9000
+# after subtracting 8), file bytes.
 def sizes(*ns):
     return bytes([len(ns) - 1]) + b''.join(struct.pack('<H', n + 8) for n in ns)
 lines = [
@@ -51,6 +52,10 @@ lines = [
     # end, a Ctrl-Z just after it.
     (0, (4096, 9000), b'x' * 65535 + b'\r\nafter\n'), (0, (100,), b'y' * 65535 + b'\rz\n'),
     (0, (65,), b'w' * 65536 + b'\x1atail'), (1, (4096,), b'b' * 65535 + b'\r\n'),
+    # Handed over: half a file ending in a CR LF, a whole file said to be
+    # whole, more than one fill of bytes.
+    (2 | 31 << 2, (4096,), b'ab\r\ncd\r\nef\r'), (2 | 63 << 2, (4096,), b'one\ntwo\r'),
+    (3 | 40 << 2, (4096, 9000), b'x' * 70000 + b'\r\nafter\n'),
 ]
 for i, (mode, ns, body) in enumerate(lines):
     put('fuzz_line_reader', 'seed%02d' % i, bytes([mode]) + sizes(*ns) + body)
