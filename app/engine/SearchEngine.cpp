@@ -61,8 +61,8 @@ void TSearchEngine::RunPass() {
     SearchStats.Completed = false;
     Scanner = SearchPass ? std::make_unique<TLineScanner>(SearchData) : nullptr;
     // Each record's probe keeps its file open for the search that follows,
-    // so a file is opened once (the line reader opens a file with matches
-    // again).
+    // so a file is opened once: the line reader reads on from the probe's
+    // descriptor and bytes (a binary file is opened again for its chunks).
     std::optional<TProbeKeeper> keeper;
     if (SearchPass) keeper.emplace();
 
