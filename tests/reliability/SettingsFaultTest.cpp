@@ -128,19 +128,8 @@ TEST(SettingsFaults, TwoWindowsClosingTogetherLoseNothingAndMixNothing) {
 // itself incomplete (a cut document is never taken for the whole result).
 TEST(SettingsFaults, DiskFullWhileWritingTheResultsDocumentIsReported) {
     TestFolder folder;
-    const int complete = RunWithFileSizeLimit(8192, [&] {
-        ::setenv("TMPDIR", folder.Path.c_str(), 1);
-        THTMLWin doc(nullptr, nullptr);
-        doc.BeginDocument();
-        for (int i = 0; i < 2000; ++i)
-            doc.WriteMessageLine("line " + std::to_string(i) + " of a long log");
-        doc.EndDocument();
-        const bool whole = doc.DocumentComplete();
-        return whole ? 1 : 0;
-    });
-    EXPECT_EQ(complete, 0);
-    // Control: the same document without the limit is complete.
-    const int control = RunWithFileSizeLimit(RLIM_INFINITY, [&] {
+    // Writes a long log as the results document: 1 when it is complete.
+    const auto writeLog = [&] {
         ::setenv("TMPDIR", folder.Path.c_str(), 1);
         THTMLWin doc(nullptr, nullptr);
         doc.BeginDocument();
@@ -148,8 +137,10 @@ TEST(SettingsFaults, DiskFullWhileWritingTheResultsDocumentIsReported) {
             doc.WriteMessageLine("line " + std::to_string(i) + " of a long log");
         doc.EndDocument();
         return doc.DocumentComplete() ? 1 : 0;
-    });
-    EXPECT_EQ(control, 1);
+    };
+    EXPECT_EQ(RunWithFileSizeLimit(8192, writeLog), 0);
+    // Control: the same document without the limit is complete.
+    EXPECT_EQ(RunWithFileSizeLimit(RLIM_INFINITY, writeLog), 1);
 }
 
 // Saving the results (an export, or a copy of the document) over a file the
