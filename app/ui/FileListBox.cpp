@@ -122,11 +122,25 @@ void TFileListBox::SetColumnWidth(int column, int width) {
 
 bool TFileListBox::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyRelease: {
+    case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) emit KeyReleased(key->key());
+        if (!key->isAutoRepeat()) PressedKey = key->key();
         break;
     }
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) break;
+        // Enter counts only when the list also had its press: the release of
+        // the Enter that closed a dialog lands here and must do nothing.
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool pressedHere = PressedKey == key->key();
+        PressedKey = 0;
+        if (!enter || pressedHere) emit KeyReleased(key->key());
+        break;
+    }
+    case QEvent::FocusOut:
+        PressedKey = 0;
+        break;
     case QEvent::ContextMenu:
         emit ContextMenuRequested(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;

@@ -6,7 +6,8 @@
 // their icons. Single selection of whole rows, kept visible when the list
 // loses the focus. The widget reports what the user does (click, key
 // released, double click, right click, header click); the window decides
-// what follows.
+// what follows. Enter is reported on its release only when its press also
+// reached the list.
 #pragma once
 
 #include "ResultsModel.h"
@@ -59,6 +60,9 @@ private:
     QTreeView* DetailsView;
     QListView* IconsView;
     int Style = 3;
+    // The key of the last press the list itself received (0: none since the
+    // last release or loss of focus).
+    int PressedKey = 0;
 };
 
 } // namespace lintrove

@@ -89,6 +89,11 @@ QString THTMLWindow::DecodeLine(const QByteArray& line) {
     return QString::fromLatin1(line);
 }
 
+void THTMLWindow::Unload() {
+    DocumentName.clear();
+    clear();
+}
+
 bool THTMLWindow::LoadDocument(const std::string& path) {
     const QString name = QString::fromStdString(path);
     QFile file(name);

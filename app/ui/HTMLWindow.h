@@ -22,6 +22,8 @@ public:
     bool LoadDocument(const std::string& path) override;
     void ScrollToTop() override;
     bool HasDocument() const override { return !DocumentName.isEmpty(); }
+    // Shows nothing; the document file itself is left as it is.
+    void Unload();
 
     // The file of the loaded document; empty when none.
     QString LoadedDocument() const { return DocumentName; }

@@ -27,6 +27,7 @@
 #include "Version.h"
 #include "WindowHost.h"
 #include "WindowReplaceHost.h"
+#include "ZipSearch.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -48,6 +49,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -67,6 +69,15 @@ namespace {
 
 // The marker a window started by New Window gets as its only argument.
 constexpr const char* NewWindowMarker = "--new-window";
+
+// Why a close was refused, shown in the status line for a few seconds.
+constexpr const char* CloseRefusedSearching =
+    "A search is running: press Stop (or Escape) before closing the window.";
+constexpr const char* CloseRefusedLoading =
+    "A view is loading: press Stop (or Escape) before closing the window.";
+constexpr const char* CloseRefusedReplacing =
+    "A replace is running: it must finish before the window can close.";
+constexpr int CloseRefusalShownMs = 5000;
 
 QString ShortHint(const char* hint) {
     return QString::fromUtf8(hint).section('|', 0, 0);
@@ -225,6 +236,10 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     // The renderer over the viewer, then the engine and its run driver.
     HTMLWin = std::make_unique<THTMLWin>(HTMLWindow, Host.get());
     Engine = std::make_unique<TSearchEngine>(SearchData, SearchStats, FileList, *Host);
+    // Archives are searched by the window's runs exactly as by the console's:
+    // search, search again and the counting pass all go through the engine.
+    ZipSearch = std::make_unique<TZipSearch>();
+    Engine->SetZipSearcher(ZipSearch.get());
     SearchRun = std::make_unique<TSearchRun>(*Engine);
     ReplaceHost = std::make_unique<TWindowReplaceHost>(*this);
     ReplaceEngine = std::make_unique<TReplaceEngine>(ReplaceData, ProgramData, *ReplaceHost);
@@ -240,9 +255,10 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     SearchWizardDlg->SetInfoDlg(InfoDlg);
     PreferencesDlg = new TPreferencesDlg(ProgramData, this);
     PreferencesDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
-    ReplaceDlg = new TReplaceDlg(ReplaceData, SearchData, ProgramData, this);
+    // The replace dialogs show what the run that made the list searched for.
+    ReplaceDlg = new TReplaceDlg(ReplaceData, LastRunSearch, ProgramData, this);
     ReplaceDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
-    ReplaceWizardDlg = new TReplaceWizardDlg(ReplaceData, SearchData, ProgramData, this);
+    ReplaceWizardDlg = new TReplaceWizardDlg(ReplaceData, LastRunSearch, ProgramData, this);
     ReplaceConfirmDlg = new TReplaceConfirmDlg(this);
     PrintDlg = new TPrintDlg(this);
     HelpWindow = new THelpWindow(this);
@@ -255,6 +271,14 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
 
     BuildMenusAndToolbar(toolbar);
     BuildPopupMenus();
+    // Escape stops a running search or a loading view; idle, it does nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName("StopShortcut");
+    connect(escape, &QShortcut::activated, this, [this] {
+        Guard([this] {
+            if (ProgramData.RunState != RunStateIdle) StopClick();
+        });
+    });
 
     connect(FileListBox, &TFileListBox::Clicked, this,
             [this] { Guard([this] { FileListBoxClick(); }); });
@@ -390,7 +414,7 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     search->addSeparator();
     bar->addSeparator();
     AddCommand(bar, search, "StartButton", "Start|Start the search", "StartMenuItem",
-               "&Start Search", "Start the search", nullptr, &F::StartClick);
+               "St&art Search", "Start the search", nullptr, &F::StartClick);
     AddCommand(bar, search, "StopButton", "Stop|Stop the search", "StopMenuItem", "S&top Search",
                "Stop the search", nullptr, &F::StopClick);
     search->addSeparator();
@@ -422,7 +446,7 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     view->addSeparator();
     AddCommand(nullptr, view, nullptr, nullptr, "PreviousMatchMenuItem", "Pr&evious Match", nullptr,
                "Ctrl+E", &F::PreviousMatchButton_Click);
-    AddCommand(nullptr, view, nullptr, nullptr, "NextMatchMenuItem", "Next &Match", nullptr,
+    AddCommand(nullptr, view, nullptr, nullptr, "NextMatchMenuItem", "Ne&xt Match", nullptr,
                "Ctrl+M", &F::NextMatchButton_Click);
     bar->addSeparator();
 
@@ -456,6 +480,12 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     help->addSeparator();
     AddCommand(nullptr, help, nullptr, nullptr, "AboutMenuItem", "&About...",
                "Display information about the program", nullptr, &F::AboutClick);
+
+    // The keys users of other search tools reach for, beside the menus' own:
+    // F3 and Shift+F3 step through the matches.
+    Commands["NextMatchMenuItem"]->setShortcuts({QKeySequence("Ctrl+M"), QKeySequence(Qt::Key_F3)});
+    Commands["PreviousMatchMenuItem"]->setShortcuts(
+        {QKeySequence("Ctrl+E"), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
 
     for (const char* name :
          {"HorizontalSplitButton", "VerticalSplitButton", "BeginnerMenuItem", "ExpertMenuItem",
@@ -746,8 +776,19 @@ void TMainForm::FormShow() {
 }
 
 bool TMainForm::FormCloseQuery() {
-    // Closing waits until the search or the view has been stopped.
-    if (ProgramData.RunState != RunStateIdle || ReplaceEngine->Running()) return false;
+    // Closing waits until the search or the view has been stopped; the
+    // status line says why for a while (the search's own status returns).
+    const char* refusal = nullptr;
+    if (ProgramData.RunState == RunStateSearching)
+        refusal = CloseRefusedSearching;
+    else if (ProgramData.RunState == RunStateLoadingView)
+        refusal = CloseRefusedLoading;
+    else if (ReplaceEngine->Running())
+        refusal = CloseRefusedReplacing;
+    if (refusal) {
+        statusBar()->showMessage(QString::fromLatin1(refusal), CloseRefusalShownMs);
+        return false;
+    }
     if (!ProgramData.ExitConfirm) return true;
     return AskYesNo("Confirm", "Are you sure you want to exit Lintrove?");
 }
@@ -859,6 +900,13 @@ void TMainForm::SetBusyCursor(bool busy) {
     }
 }
 
+void TMainForm::SetProgressRange(int minimum, int maximum) {
+    // Qt draws a range without room (maximum equal to minimum) as an endless
+    // busy animation that also keeps the window painting; such a range is
+    // an empty bar.
+    ProgressBar->setRange(minimum, std::max(minimum + 1, maximum));
+}
+
 void TMainForm::WhileLoadingView(const std::function<void()>& load) {
     ProgramData.RunState = RunStateLoadingView;
     UpdateCommandStates();
@@ -942,7 +990,9 @@ void TMainForm::RunSearch() {
     // A search would free the records a replace run walks.
     if (ProgramData.RunState != RunStateIdle || SearchRun->Running() || ReplaceEngine->Running())
         return;
-    // Replace is gated by the run that made the list, not by later edits.
+    // Replace is gated by the run that made the list, not by later edits,
+    // and replaces what that run searched for.
+    LastRunSearch = SearchData;
     LastRunInverted = SearchData.Invert;
     CurrentMatch = -1;
     SearchRun->RunSearch();
@@ -1181,7 +1231,7 @@ void TMainForm::ShowFile(int kind) {
     FileListBox->SelectRow(row);
     SetDetailsText(1, name + (whole ? " (Whole file)" : " (Matches only)"));
     SetStatusText("Loading file. Press Stop button to abort...");
-    ProgressBar->setRange(0, static_cast<int>(std::min<int64_t>(file->Size / 1000, INT32_MAX)));
+    SetProgressRange(0, static_cast<int>(std::min<int64_t>(file->Size / 1000, INT32_MAX)));
     ProgressBar->setValue(0);
     AbortLoad = false;
     WhileLoadingView([&] {
@@ -1197,10 +1247,11 @@ void TMainForm::ShowFile(int kind) {
                                 "Would you like to load it into your browser?"))
         OpenDocumentInBrowser();
     ViewContent = 1;
+    if (HTMLWin->IsTooLarge()) ViewNotShown();
     SetStatusText(QString());
     ProgressBar->setValue(0);
     UpdateCommandStates();
-    if (whole) {
+    if (whole && ProgramData.ViewedFile) {
         CurrentMatch = 0;
         GotoMatch();
         UpdateCommandStates();
@@ -1218,7 +1269,7 @@ void TMainForm::ShowAllMatches() {
         SetDetailsText(1, "All matches in all files");
         SetStatusText("Loading files. Press Stop button to abort...");
         AbortLoad = false;
-        ProgressBar->setRange(0, std::max(0, model->Count() - 1));
+        SetProgressRange(0, model->Count() - 1);
         ProgressBar->setValue(0);
         std::vector<const TFileData*> files;
         files.reserve(static_cast<std::size_t>(model->Count()));
@@ -1231,13 +1282,26 @@ void TMainForm::ShowAllMatches() {
         ViewContent = 2;
         SetStatusText(QString());
         ProgressBar->setValue(0);
-        if (HTMLWin->IsTooLarge() &&
-            AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
-                                    "Lintrove. Would you like to view them into your browser?"))
-            OpenDocumentInBrowser();
+        if (HTMLWin->IsTooLarge()) {
+            if (AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
+                                        "Lintrove. Would you like to view them into your browser?"))
+                OpenDocumentInBrowser();
+            ViewNotShown();
+        }
     }
     UpdateCommandStates();
     UpdateViewButtons();
+}
+
+void TMainForm::ViewNotShown() {
+    // The document was too large for the view: the view shows nothing and
+    // the details bar says so, rather than the earlier view under the new
+    // view's name. The document file stays for the browser and Save As.
+    HTMLWindow->Unload();
+    SetDetailsText(1, QString());
+    ViewContent = 0;
+    ProgramData.ViewedFile = nullptr;
+    CurrentMatch = -1;
 }
 
 void TMainForm::GotoMatch() {
@@ -1394,10 +1458,12 @@ void TMainForm::ReplaceClick() {
                                              : static_cast<QDialog&>(*ReplaceWizardDlg);
     if (ExecDialog(dialog) != QDialog::Accepted) return;
     ReplaceEngine->Run(FileList, ProgramData.SelectedItem);
-    if (HTMLWin->IsTooLarge() &&
-        AskYesNo(TooLargeTitle, "There are too many results to display efficiently in Lintrove. "
-                                "Would you like to load it into your browser?"))
-        OpenDocumentInBrowser();
+    if (HTMLWin->IsTooLarge()) {
+        if (AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
+                                    "Lintrove. Would you like to load it into your browser?"))
+            OpenDocumentInBrowser();
+        ViewNotShown();
+    }
 }
 
 // ---- Save and print ----------------------------------------------------------
@@ -1513,7 +1579,7 @@ void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column)
                        matched ? file->Matches[0].StartPos : 0);
     const TEditorStart started = RunEditorCommand(
         ProgramData.EditorCommand,
-        TEditorRequest{path, pos.Line, pos.Column, SearchData.SearchString}, EditorStarter);
+        TEditorRequest{path, pos.Line, pos.Column, LastRunSearch.SearchString}, EditorStarter);
     // A start that failed is not reported (the user's template may name
     // anything); a temporary ZIP copy is.
     if (started == TEditorStart::RefusedZipCopy)

@@ -73,6 +73,7 @@ class TSearchRun;
 class TSearchWizardDlg;
 class TWindowHost;
 class TWindowReplaceHost;
+class TZipSearch;
 enum class TConfirmAnswer;
 
 class TMainForm : public QMainWindow {
@@ -108,6 +109,8 @@ public:
     std::unique_ptr<TWindowHost> Host;
     std::unique_ptr<THTMLWin> HTMLWin;
     std::unique_ptr<TSearchEngine> Engine;
+    // The archive searcher of the window's runs ("Look in ZIPs").
+    std::unique_ptr<TZipSearch> ZipSearch;
     std::unique_ptr<TSearchRun> SearchRun;
     std::unique_ptr<TWindowReplaceHost> ReplaceHost;
     std::unique_ptr<TReplaceEngine> ReplaceEngine;
@@ -181,6 +184,10 @@ public:
     bool AbortLoad = false;
     bool WindowHidden = false;
     bool LastRunInverted = false; // the last search run was inverted
+    // The parameters of the run that made the list: what a replace
+    // replaces and what the editor is told to find, whatever was opened or
+    // edited since.
+    TSearchData LastRunSearch;
     bool PrimaryInstance = true;
     bool ListPopupEnabled = true; // the list's pop-up opens on a right click
     int LastSortKey = 0;          // 0: not sorted yet
@@ -203,6 +210,8 @@ public:
     void SetBusyCursor(bool busy);
     void PumpMessage();
     void ShowTrayNotice(const QString& tip);
+    // The progress bar's range; a range without room shows an empty bar.
+    void SetProgressRange(int minimum, int maximum);
 
     // Search.
     void RunSearch();
@@ -286,6 +295,8 @@ private:
     void BuildMenusAndToolbar(QToolBar* bar);
     void BuildPopupMenus();
     void SplitTo(bool horizontal);
+    // After a document too large for the view: an empty view, no view name.
+    void ViewNotShown();
     // Runs load with RunState "loading a view", idle again afterwards.
     void WhileLoadingView(const std::function<void()>& load);
     void FormShow();

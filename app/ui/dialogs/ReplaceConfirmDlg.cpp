@@ -52,7 +52,7 @@ TReplaceConfirmDlg::TReplaceConfirmDlg(QWidget* parent) : QDialog(parent) {
     CancelFileButton = button(tr("&Cancel File"), tr("Cancel changes for this file"),
                               "CancelFileButton", ResultCancelFile);
     CancelAllButton =
-        button(tr("&Cancel All"), tr("Cancel changes for this and all subsequent files"),
+        button(tr("Cancel &All"), tr("Cancel changes for this and all subsequent files"),
                "CancelAllButton", ResultCancelAll);
     YesButton->setDefault(true);
 

@@ -47,7 +47,7 @@ TReplaceDlg::TReplaceDlg(TReplaceData& replaceData, const TSearchData& searchDat
     ConnectGuarded(OverwriteMode, &QCheckBox::clicked, this, &TReplaceDlg::OverwriteModeClick);
 
     Finish = Named(new QPushButton(tr("&OK"), this), "Finish");
-    Cancel = Named(new QPushButton(tr("&Cancel"), this), "Cancel");
+    Cancel = Named(new QPushButton(tr("Ca&ncel"), this), "Cancel");
     HelpBtn = Named(new QPushButton(tr("&Help"), this), "HelpBtn");
     for (QPushButton* button : {Finish, Cancel, HelpBtn}) {
         button->setAutoDefault(false);
