@@ -44,7 +44,16 @@ constexpr int64_t DayZeroFromEpoch = -UnixEpochDay;
 struct Formats {
     std::string ShortDate = "dd/MM/yyyy";
     std::string LongTime = "HH:mm:ss";
+    // A second field order that dates are also read in ("dmy"), empty for none.
+    std::string OtherOrder;
 };
+
+// A locale without date formats of its own (C, POSIX, or a name Qt does not
+// know) writes ISO dates and a 24-hour time. Its dates used to be written
+// day first ("14 12 2026"); those still read back.
+constexpr const char* PlainShortDate = "yyyy-MM-dd";
+constexpr const char* PlainLongTime = "HH:mm:ss";
+constexpr const char* PlainOtherOrder = "dmy";
 
 std::mutex formatsMutex;
 std::optional<Formats> formats;
@@ -58,16 +67,34 @@ std::string DropTimeZone(const std::string& format) {
         if (!quoted && c == 't') continue;
         out += c;
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
     std::size_t start = 0;
-    while (start < out.size() && out[start] == ' ') ++start;
+    while (start < out.size() && out[start] == ' ')
+        ++start;
     return out.substr(start);
 }
 
+// The locale that dates follow, by the C library's precedence: LC_ALL, then
+// LC_TIME, then LANG; none names the C locale.
+QString TimeLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty()) return name;
+    }
+    return QStringLiteral("C");
+}
+
 Formats MakeFormats(const std::string& localeName) {
-    const QLocale locale =
-        localeName.empty() ? QLocale::system() : QLocale(QString::fromStdString(localeName));
+    const QString name = localeName.empty() ? TimeLocaleName() : QString::fromStdString(localeName);
+    const QLocale locale = localeName.empty() ? QLocale::system() : QLocale(name);
     Formats f;
+    if (QLocale(name).language() == QLocale::C) {
+        f.ShortDate = PlainShortDate;
+        f.LongTime = PlainLongTime;
+        f.OtherOrder = PlainOtherOrder;
+        return f;
+    }
     f.ShortDate = AdjustShortDateFormat(locale.dateFormat(QLocale::ShortFormat).toStdString());
     f.LongTime = DropTimeZone(locale.timeFormat(QLocale::LongFormat).toStdString());
     if (f.LongTime.empty()) f.LongTime = "HH:mm:ss";
@@ -132,11 +159,14 @@ bool ParseTime(const std::string& text, std::size_t pos, int& h, int& mi, int& s
         ++pos;
         if (!number(s, 2)) return false;
     }
-    while (pos < text.size() && text[pos] == ' ') ++pos;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
     if (pos < text.size()) {
         std::string rest;
-        for (; pos < text.size(); ++pos) rest += static_cast<char>(std::toupper(text[pos]));
-        while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+        for (; pos < text.size(); ++pos)
+            rest += static_cast<char>(std::toupper(text[pos]));
+        while (!rest.empty() && rest.back() == ' ')
+            rest.pop_back();
         if (rest == "AM" || rest == "A.M.") {
             if (h < 1 || h > 12) return false;
             if (h == 12) h = 0;
@@ -153,9 +183,9 @@ bool ParseTime(const std::string& text, std::size_t pos, int& h, int& mi, int& s
 } // namespace
 
 TDateTime EncodeDate(int year, int month, int day) {
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) -
-                               DayZeroFromEpoch);
+    return static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        DayZeroFromEpoch);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
@@ -187,7 +217,9 @@ TDateTime Now() {
            EncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
 }
 
-TDateTime Today() { return std::floor(Now()); }
+TDateTime Today() {
+    return std::floor(Now());
+}
 
 TDateTime FileTimeToDateTime(std::time_t mtime) {
     std::tm tm{};
@@ -213,8 +245,12 @@ void InitDateFormats(const std::string& localeName) {
     formats = std::move(f);
 }
 
-std::string ShortDateFormat() { return CurrentFormats().ShortDate; }
-std::string LongTimeFormat() { return CurrentFormats().LongTime; }
+std::string ShortDateFormat() {
+    return CurrentFormats().ShortDate;
+}
+std::string LongTimeFormat() {
+    return CurrentFormats().LongTime;
+}
 
 std::string AdjustShortDateFormat(const std::string& format) {
     bool quoted = false;
@@ -250,10 +286,14 @@ std::string DateTimeToStr(TDateTime value) {
            QLocale::c().toString(time, QString::fromStdString(LongTimeFormat())).toStdString();
 }
 
-bool StrToDate(const std::string& text, TDateTime& value) {
-    const std::string order = FieldOrder(ShortDateFormat());
+namespace {
+
+// Reads text as a date with its fields in order ("dmy", "mdy", "ymd"), with
+// an optional time after it.
+bool ReadDate(const std::string& text, const std::string& order, TDateTime& value) {
     std::size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ') ++pos;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
     int fields[3] = {0, 0, 0};
     std::size_t digits[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
@@ -284,9 +324,12 @@ bool StrToDate(const std::string& text, TDateTime& value) {
             month = fields[i];
             break;
         default:
-            if (digits[i] == 2) year = ExpandYear(fields[i]);
-            else if (digits[i] == 4) year = fields[i];
-            else return false;
+            if (digits[i] == 2)
+                year = ExpandYear(fields[i]);
+            else if (digits[i] == 4)
+                year = fields[i];
+            else
+                return false;
         }
     }
     if (!QDate::isValid(year, month, day)) return false;
@@ -294,7 +337,8 @@ bool StrToDate(const std::string& text, TDateTime& value) {
     while (pos < text.size() && (text[pos] == '.' || text[pos] == '/' || text[pos] == '-'))
         ++pos;
     std::size_t blanks = pos;
-    while (blanks < text.size() && text[blanks] == ' ') ++blanks;
+    while (blanks < text.size() && text[blanks] == ' ')
+        ++blanks;
     TDateTime result = EncodeDate(year, month, day);
     if (blanks < text.size()) {
         if (blanks == pos) return false; // a time needs a blank before it
@@ -304,6 +348,14 @@ bool StrToDate(const std::string& text, TDateTime& value) {
     }
     value = result;
     return true;
+}
+
+} // namespace
+
+bool StrToDate(const std::string& text, TDateTime& value) {
+    const Formats f = CurrentFormats();
+    if (ReadDate(text, FieldOrder(f.ShortDate), value)) return true;
+    return !f.OtherOrder.empty() && ReadDate(text, f.OtherOrder, value);
 }
 
 } // namespace lintrove

@@ -7,7 +7,8 @@
 // The text forms follow the user's locale: the short date format (with a
 // month name "MMM"/"MMMM" made the two-digit month "MM", so dates are always
 // written numerically) and the long time format without a time-zone field.
-// The formats are process-wide, set once by InitDateFormats (tests pin them).
+// A locale with no formats of its own (C, POSIX) writes "yyyy-MM-dd" and
+// "HH:mm:ss". The formats are process-wide, set once by InitDateFormats (tests pin them).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@ int32_t RoundToDay(TDateTime value);
 
 // Sets the process-wide formats from a locale name such as "en_GB" or
 // "de_DE"; an empty name takes the user's locale (LC_ALL, LC_TIME, LANG).
+// "C", "POSIX" and names no locale answers to give the plain formats.
 void InitDateFormats(const std::string& localeName = std::string());
 
 // The adjusted short date format and the long time format, in Qt's letters
@@ -59,7 +61,8 @@ std::string DateTimeToStr(TDateTime value);
 
 // Reads a date (optionally followed by a time) in the short date format's
 // day/month/year order: one- or two-digit day and month, a two- or four-digit
-// year (two digits name the year within 50 years of today). Returns false,
+// year (two digits name the year within 50 years of today). Under the plain
+// formats a day-month-year date ("14 12 2026") reads too. Returns false,
 // leaving value untouched, for text that is not such a date.
 bool StrToDate(const std::string& text, TDateTime& value);
 
