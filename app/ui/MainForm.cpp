@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "AllMatches.h"
+#include "AppIcons.h"
 #include "DialogHooks.h"
 #include "DocumentLinks.h"
 #include "Export.h"
@@ -545,30 +546,33 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
                              "HelpContentsMenuItem"})
         Available[name] = true;
 
+    // The freedesktop icon of each button's command, and the program's own
+    // picture where the icon theme has none.
     const struct {
         const char* name;
-        QStyle::StandardPixmap icon;
-    } icons[] = {{"OpenSearchButton", QStyle::SP_DialogOpenButton},
-                 {"SaveSearchButton", QStyle::SP_DialogSaveButton},
-                 {"PrintButton", QStyle::SP_FileDialogDetailedView},
-                 {"NewSearchButton", QStyle::SP_FileDialogContentsView},
-                 {"ReplaceButton", QStyle::SP_BrowserReload},
-                 {"SearchAgainButton", QStyle::SP_FileDialogListView},
-                 {"StartButton", QStyle::SP_MediaPlay},
-                 {"StopButton", QStyle::SP_MediaStop},
-                 {"ViewAllButton", QStyle::SP_FileDialogInfoView},
-                 {"MatchesOnlyButton", QStyle::SP_FileIcon},
-                 {"WholeFileButton", QStyle::SP_FileLinkIcon},
-                 {"PreviousFileButton", QStyle::SP_MediaSkipBackward},
-                 {"PreviousMatchButton", QStyle::SP_ArrowUp},
-                 {"NextMatchButton", QStyle::SP_ArrowDown},
-                 {"NextFileButton", QStyle::SP_MediaSkipForward},
-                 {"HorizontalSplitButton", QStyle::SP_TitleBarShadeButton},
-                 {"VerticalSplitButton", QStyle::SP_TitleBarUnshadeButton},
-                 {"NewWindowButton", QStyle::SP_TitleBarNormalButton},
-                 {"HelpButton", QStyle::SP_DialogHelpButton}};
+        const char* themeName;
+        TGlyph glyph;
+    } icons[] = {{"OpenSearchButton", "document-open", TGlyph::Open},
+                 {"SaveSearchButton", "document-save", TGlyph::Save},
+                 {"PrintButton", "document-print", TGlyph::Print},
+                 {"NewSearchButton", "edit-find", TGlyph::Find},
+                 {"ReplaceButton", "edit-find-replace", TGlyph::FindReplace},
+                 {"SearchAgainButton", "view-refresh", TGlyph::SearchAgain},
+                 {"StartButton", "media-playback-start", TGlyph::Start},
+                 {"StopButton", "process-stop", TGlyph::Stop},
+                 {"ViewAllButton", "view-list-details", TGlyph::AllMatches},
+                 {"MatchesOnlyButton", "view-filter", TGlyph::MatchingLines},
+                 {"WholeFileButton", "text-x-generic", TGlyph::WholeFile},
+                 {"PreviousFileButton", "go-previous", TGlyph::PreviousFile},
+                 {"PreviousMatchButton", "go-up", TGlyph::PreviousMatch},
+                 {"NextMatchButton", "go-down", TGlyph::NextMatch},
+                 {"NextFileButton", "go-next", TGlyph::NextFile},
+                 {"HorizontalSplitButton", "view-split-top-bottom", TGlyph::HorizontalSplit},
+                 {"VerticalSplitButton", "view-split-left-right", TGlyph::VerticalSplit},
+                 {"NewWindowButton", "window-new", TGlyph::NewWindow},
+                 {"HelpButton", "help-contents", TGlyph::Help}};
     for (const auto& i : icons)
-        Commands[i.name]->setIcon(style()->standardIcon(i.icon));
+        Commands[i.name]->setIcon(ThemeIcon(QString::fromLatin1(i.themeName), i.glyph));
 }
 
 QAction* TMainForm::Command(const QString& objectName) const {

@@ -1,6 +1,7 @@
 // ResultsModel.cpp - rows of the results list and the record sort.
 #include "ResultsModel.h"
 
+#include "AppIcons.h"
 #include "DateTime.h"
 #include "ShellInfo.h"
 
@@ -172,8 +173,10 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return CellText(r, index.column());
     case Qt::DecorationRole:
-        if (index.column() == ColumnName && r.Icon) return TShellInfo::IconOf(r.Icon);
-        return {};
+        if (index.column() != ColumnName) return {};
+        // Every row has a picture: the theme's for its type, else its class's.
+        if (QIcon icon = TShellInfo::IconOf(r.Icon); !icon.isNull()) return icon;
+        return GlyphIcon(FileClassGlyph(r));
     case Qt::TextAlignmentRole:
         if (index.column() == ColumnMatches || index.column() == ColumnSize)
             return int(Qt::AlignRight | Qt::AlignVCenter);

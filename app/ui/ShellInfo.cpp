@@ -1,9 +1,6 @@
 // ShellInfo.cpp - type names and icons over QMimeDatabase and the icon theme.
 #include "ShellInfo.h"
 
-#include <QApplication>
-#include <QStyle>
-
 namespace lintrove {
 
 QMimeType TShellInfo::TypeOf(const std::string& fullPath) {
@@ -24,7 +21,6 @@ std::shared_ptr<TShellIcon> TShellInfo::Icon(const std::string& fullPath) {
         icon = QIcon::fromTheme(type.iconName());
         if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
     }
-    if (icon.isNull() && qApp) icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
     std::shared_ptr<TShellIcon> result =
         icon.isNull() ? nullptr : std::make_shared<TQtShellIcon>(icon);
     Icons.insert(key, result);

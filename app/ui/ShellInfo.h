@@ -3,7 +3,9 @@
 // theme's icon for it.
 //
 // Types are looked up by name and content and remembered per MIME type, so a
-// list of many files of few types asks the theme once per type.
+// list of many files of few types asks the theme once per type. A type the
+// theme has no icon for (or every type, on a desktop without a theme) gets
+// none; the results list then shows the picture of the file's class.
 #pragma once
 
 #include "Shell.h"
