@@ -53,7 +53,14 @@ TFileListBox::TFileListBox(QWidget* parent)
     header->setSortIndicatorShown(false);
     for (int c = 0; c < ColumnCount; ++c)
         header->resizeSection(c, ResultsColumnWidth(c));
-    connect(header, &QHeaderView::sectionClicked, this, &TFileListBox::HeaderClicked);
+    // The header turns its indicator on every click; only a sort may move it.
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (SortColumn >= 0) DetailsView->header()->setSortIndicator(SortColumn, SortOrder);
+        emit HeaderClicked(column);
+    });
+    connect(ResultsModel, &QAbstractItemModel::rowsInserted, this,
+            &TFileListBox::HideSortIndicator);
+    connect(ResultsModel, &QAbstractItemModel::modelReset, this, &TFileListBox::HideSortIndicator);
 
     IconsView->setUniformItemSizes(true);
     IconsView->setResizeMode(QListView::Adjust);
@@ -110,6 +117,28 @@ void TFileListBox::SelectRow(int row) {
 void TFileListBox::ClearSelection() {
     DetailsView->selectionModel()->clearSelection();
     DetailsView->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void TFileListBox::ShowSortIndicator(int key, bool reversed) {
+    const QStringList captions = ResultsColumnCaptions();
+    int column = -1;
+    for (int c = 0; c < captions.size(); ++c)
+        if (SortKeyForCaption(captions[c]) == key) column = c;
+    if (column < 0) {
+        HideSortIndicator();
+        return;
+    }
+    const bool ascending = (key == SortName || key == SortFolder || key == SortType) != reversed;
+    SortColumn = column;
+    SortOrder = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    QHeaderView* header = DetailsView->header();
+    header->setSortIndicator(SortColumn, SortOrder);
+    header->setSortIndicatorShown(true);
+}
+
+void TFileListBox::HideSortIndicator() {
+    SortColumn = -1;
+    DetailsView->header()->setSortIndicatorShown(false);
 }
 
 int TFileListBox::ColumnWidth(int column) const {

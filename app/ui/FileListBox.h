@@ -41,6 +41,14 @@ public:
     void SelectRow(int row);
     void ClearSelection();
 
+    // Shows the sort of key (a sort key of the results) on its column's
+    // header, in the direction the rows now have: the key's natural order
+    // (names A to Z, numbers and dates highest first) or, reversed, the other.
+    // The indicator goes when rows come in or the rows are replaced, since
+    // the list is then in the order of the search.
+    void ShowSortIndicator(int key, bool reversed);
+    void HideSortIndicator();
+
     // The caption and width of the columns, by column (not display position).
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
@@ -63,6 +71,10 @@ private:
     // The key of the last press the list itself received (0: none since the
     // last release or loss of focus).
     int PressedKey = 0;
+    // The indicator as last shown; a header click puts it back before the
+    // window decides whether the click sorts.
+    int SortColumn = -1;
+    Qt::SortOrder SortOrder = Qt::AscendingOrder;
 };
 
 } // namespace lintrove

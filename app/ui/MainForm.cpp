@@ -1077,6 +1077,7 @@ void TMainForm::SortFileList(int key) {
     FileListBox->Model()->Flush();
     SortFileRecords(FileList, key, SortReversed);
     FileListBox->Model()->Reset(FileList);
+    FileListBox->ShowSortIndicator(key, SortReversed);
     QApplication::restoreOverrideCursor();
     UpdateCommandStates();
     LastSortKey = key;

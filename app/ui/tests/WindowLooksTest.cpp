@@ -1,6 +1,6 @@
 // WindowLooksTest.cpp - what the window shows beside the texts: the toolbar's
-// pictures with and without an icon theme, a picture on every results row
-// and the dates of a locale without
+// pictures with and without an icon theme, a picture on every results row,
+// the sort indicator on the sorted column, and the dates of a locale without
 // date formats of its own.
 #include "WindowTestSupport.h"
 
@@ -193,6 +193,51 @@ private slots:
         QCOMPARE(w.Rows(), 2);
         QCOMPARE(Picture(RowIcon(w, "notes.txt"), 16).pixelColor(8, 8), ThemeRed);
         QCOMPARE(Picture(RowIcon(w, "data.bin"), 16), Picture(GlyphIcon(TGlyph::BinaryFile), 16));
+    }
+
+    void theSortedColumnShowsTheIndicatorInTheDirectionOfTheRows() {
+        WriteFile(*Files, "b.txt", "hit\n" + QByteArray(300, 'x') + "\n");
+        WriteFile(*Files, "a.txt", "hit\n" + QByteArray(100, 'x') + "\n");
+        WriteFile(*Files, "c.txt", "hit\n" + QByteArray(200, 'x') + "\n");
+        TTestWindow w;
+        w.Form.resize(900, 560);
+        w.Form.show();
+        w.Search(Files->path().toStdString(), "hit");
+        QCOMPARE(w.Rows(), 3);
+        QHeaderView* header = Details(w)->header();
+        QVERIFY(!header->isSortIndicatorShown());
+        auto click = [&](int column) {
+            const QPoint at(header->sectionViewportPosition(column) + 4, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        const struct {
+            int column;
+            Qt::SortOrder order;
+            QStringList names;
+        } steps[] = {
+            {ColumnSize, Qt::DescendingOrder, {"b.txt", "c.txt", "a.txt"}}, // largest first
+            {ColumnSize, Qt::AscendingOrder, {"a.txt", "c.txt", "b.txt"}},
+            {ColumnName, Qt::AscendingOrder, {"a.txt", "b.txt", "c.txt"}},
+            {ColumnName, Qt::DescendingOrder, {"c.txt", "b.txt", "a.txt"}},
+            {ColumnMatches, Qt::DescendingOrder, {"a.txt", "b.txt", "c.txt"}}, // ties by name
+        };
+        for (const auto& step : steps) {
+            click(step.column);
+            QCOMPARE(w.Names(), step.names);
+            QVERIFY(header->isSortIndicatorShown());
+            QCOMPARE(header->sortIndicatorSection(), step.column);
+            QCOMPARE(header->sortIndicatorOrder(), step.order);
+        }
+        // A click that sorts nothing (a view is loading) leaves the indicator.
+        w.Form.ProgramData.RunState = RunStateLoadingView;
+        click(ColumnSize);
+        w.Form.ProgramData.RunState = RunStateIdle;
+        QCOMPARE(header->sortIndicatorSection(), int(ColumnMatches));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        w.Form.grab().save("/tmp/lintrove-looks-sorted.png");
+        // A new search lists in the order found: no column is sorted.
+        w.Search(Files->path().toStdString(), "hit");
+        QVERIFY(!header->isSortIndicatorShown());
     }
 
     void datesOfALocaleWithoutDateFormatsAreIsoDates_data() {
