@@ -12,12 +12,28 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <zip.h>
+
 using namespace lintrove;
 using namespace lintrove::testing;
 
 namespace {
 
 const QColor ThemeRed(0xff, 0x00, 0x00);
+
+// A ZIP archive at path holding name with data at its top level.
+bool WriteZip(const std::string& path, const std::string& name, const std::string& data) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return false;
+    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        if (source) zip_source_free(source);
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
+}
 
 QImage Picture(const QIcon& icon, int size) {
     return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -157,29 +173,35 @@ private slots:
         QVERIFY(Details(w)->model()->index(0, ColumnFolder).data(Qt::DecorationRole).isNull());
     }
 
-    void aZipMemberAndAnUnreadableFileGetTheirClassPictures() {
-        WriteFile(*Files, "member.txt", "text\n");
+    void aZipMemberRowShowsTheArchivePicture() {
+        WriteFile(*Files, "plain.txt", "a needle here\n");
+        QVERIFY(
+            WriteZip(Files->filePath("pack.zip").toStdString(), "member.txt", "a zipped needle\n"));
+        TTestWindow w;
+        w.Form.show();
+        w.Form.SearchData.SearchZips = true;
+        w.Search(Files->path().toStdString(), "needle", "*.*");
+        QVERIFY(w.Errors.isEmpty());
+        const int member = w.Names().indexOf("member.txt");
+        QVERIFY(member >= 0);
+        QVERIFY(w.Form.FileListBox->Model()->Record(member)->InZip);
+        QCOMPARE(Picture(RowIcon(w, "member.txt"), 16), Picture(GlyphIcon(TGlyph::Archive), 16));
+        QCOMPARE(Picture(RowIcon(w, "plain.txt"), 16), Picture(GlyphIcon(TGlyph::TextFile), 16));
+    }
+
+    void anUnreadableFileShowsTheBinaryPicture() {
+        // Its class stays unknown, shown as "B" and pictured so.
         WriteFile(*Files, "locked.txt", "text\n");
-        TFileData member(Files->path().toStdString(), "member.txt");
-        member.InZip = true;
-        member.ZipName = Files->filePath("outer.zip").toStdString();
         TFileData locked(Files->path().toStdString(), "locked.txt");
-        locked.FileClass = FileClassUnknown; // as when the file cannot be opened
+        locked.FileClass = FileClassUnknown;
         TFileListBox box;
-        box.Model()->AddRow(&member);
         box.Model()->AddRow(&locked);
         box.Model()->Flush();
         box.show();
-        auto icon = [&](int row) {
-            return box.Details()
-                ->model()
-                ->index(row, ColumnName)
-                .data(Qt::DecorationRole)
-                .value<QIcon>();
-        };
-        QCOMPARE(box.Model()->Count(), 2);
-        QCOMPARE(Picture(icon(0), 16), Picture(GlyphIcon(TGlyph::Archive), 16));
-        QCOMPARE(Picture(icon(1), 16), Picture(GlyphIcon(TGlyph::BinaryFile), 16));
+        const QModelIndex name = box.Details()->model()->index(0, ColumnName);
+        QCOMPARE(box.Details()->model()->index(0, ColumnClass).data().toString(), QString("B"));
+        QCOMPARE(Picture(name.data(Qt::DecorationRole).value<QIcon>(), 16),
+                 Picture(GlyphIcon(TGlyph::BinaryFile), 16));
     }
 
     void aTypeIconOfTheThemeWinsOverTheClassPicture() {
