@@ -31,8 +31,15 @@ constexpr std::string_view MatchStart = "<FONT class=match>";
 constexpr std::string_view MatchEnd = "</FONT>";
 constexpr std::string_view NumberStart = "<FONT class=number>";
 constexpr std::string_view NumberEnd = "</FONT>";
+// A file's lines stand in a preformatted block in both fonts, so leading
+// blanks and runs of blanks show as they are in the file: "<pre>" alone is
+// the fixed font without wrapping; class text gives the body's font, class
+// wrap lets long lines wrap at the pane's width (style.css).
 constexpr std::string_view FixedFontStart = "<pre>";
-constexpr std::string_view FixedFontEnd = "</pre>";
+constexpr std::string_view FixedFontWrapStart = "<pre class=wrap>";
+constexpr std::string_view TextStart = "<pre class=text>";
+constexpr std::string_view TextWrapStart = "<pre class=\"text wrap\">";
+constexpr std::string_view LinesEnd = "</pre>";
 constexpr std::string_view LineEnd = "<br>";
 // A check mark that every font fallback of the viewer and of browsers has.
 constexpr std::string_view TickMark = "&#10003;";
@@ -47,6 +54,10 @@ constexpr std::string_view ZipErrorText2 =
 constexpr std::string_view ChangedText =
     "  This file has been changed or deleted since it was searched, so it cannot be displayed.";
 constexpr std::string_view AbortedText = "** File loading aborted by user ** ";
+
+// Tab stops are every 8 columns, counted from the first character of the
+// line's text (the line number before it does not shift them).
+constexpr int TabWidth = 8;
 
 constexpr int ProgressEveryLines = 100;
 constexpr int64_t ProgressUnit = 1000;
@@ -67,9 +78,113 @@ std::string_view Copy(std::string_view text, int64_t start, int64_t count) {
     return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
 }
 
+// A line is shown as UTF-8 when it is valid UTF-8, and byte by byte
+// otherwise (the viewer decodes each document line so).
+bool IsUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // range of the second byte
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else
+            return false;
+        if (i + length > n) return false;
+        for (std::size_t j = 1; j < length; ++j) {
+            const unsigned char d = p[i + j];
+            if (d < (j == 1 ? low : 0x80) || d > (j == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Writes pieces of one line escaped, with every tab replaced by the blanks
+// up to the next tab stop. Columns count characters of the line as shown:
+// code points of a UTF-8 line, bytes of any other line. The pieces may come
+// in any order; each one's first column is that of its place in the line.
+class TLineText {
+public:
+    explicit TLineText(std::string_view line)
+        : Line(line), HasTabs(line.find('\t') != std::string_view::npos),
+          Utf8(HasTabs && IsUtf8(line)) {}
+
+    // The characters of the line from 1-based position start, at most count.
+    std::string Piece(int64_t start, int64_t count) {
+        const std::string_view piece = Copy(Line, start, count);
+        if (!HasTabs || piece.find('\t') == std::string_view::npos)
+            return THTMLWin::EscapeHtml(piece);
+        const auto offset = static_cast<std::size_t>(piece.data() - Line.data());
+        int64_t column = ColumnAt(offset);
+        std::string out;
+        out.reserve(piece.size() + 4 * TabWidth);
+        for (const char ch : piece) {
+            if (ch == '\t') {
+                const int64_t blanks = TabWidth - column % TabWidth;
+                out.append(static_cast<std::size_t>(blanks), ' ');
+                column += blanks;
+                continue;
+            }
+            out += THTMLWin::EscapeHtml(std::string_view(&ch, 1));
+            column += Counts(ch) ? 1 : 0;
+        }
+        return out;
+    }
+
+private:
+    bool Counts(char ch) const { return !Utf8 || (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }
+    // The column of the byte at offset; pieces mostly come in line order, so
+    // the scan goes on from the last place asked for.
+    int64_t ColumnAt(std::size_t offset) {
+        if (offset < ScannedTo) {
+            ScannedTo = 0;
+            ScannedColumn = 0;
+        }
+        for (; ScannedTo < offset; ++ScannedTo) {
+            const char ch = Line[ScannedTo];
+            if (ch == '\t')
+                ScannedColumn += TabWidth - ScannedColumn % TabWidth;
+            else if (Counts(ch))
+                ++ScannedColumn;
+        }
+        return ScannedColumn;
+    }
+
+    std::string_view Line;
+    bool HasTabs;
+    bool Utf8;
+    std::size_t ScannedTo = 0;
+    int64_t ScannedColumn = 0;
+};
+
+// The link that opens the file at a match, around the match's shown text.
+std::string MatchLink(const std::string& path, int32_t lineNumber, const TMatch& match,
+                      const std::string& shown) {
+    std::string link = "<a href=\"";
+    link += OpenFileLink(path, lineNumber, match.StartPos);
+    link += "\">";
+    link += MatchStart;
+    link += shown;
+    link += MatchEnd;
+    link += "</a>";
+    return link;
+}
+
 // Turns the busy cursor on for as long as it lives.
 class TBusyCursor {
-  public:
+public:
     explicit TBusyCursor(TViewHost* host) : Host(host) {
         if (Host) Host->SetBusyCursor(true);
     }
@@ -79,7 +194,7 @@ class TBusyCursor {
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 
-  private:
+private:
     TViewHost* Host;
 };
 
@@ -116,6 +231,7 @@ void THTMLWin::BeginDocument() {
     else
         DocFileName = UniqueTempFile(std::string(DocumentPrefix), std::string(DocumentSuffix));
     CharsWritten = 0;
+    LinesOpen = false;
     OutFile = std::make_unique<TOpenFile>(DocFileName);
     Complete = !DocFileName.empty() && OutFile->IsOpen();
 
@@ -233,11 +349,22 @@ void THTMLWin::WriteFileHeader(const TFileData& file) {
             WriteText("</b><br>");
         }
     }
-    if (FixedFont) WriteText(FixedFontStart);
+    // Word wrap is a choice of the fancy layout; the plain layout, which has
+    // no wide table to hold long lines, wraps them at the pane's width.
+    const bool wrap = WordWrap || !Fancy;
+    if (FixedFont)
+        WriteText(wrap ? FixedFontWrapStart : FixedFontStart);
+    else if (ShowFileContents)
+        WriteText(wrap ? TextWrapStart : TextStart);
+    else
+        return;
+    LinesOpen = true;
 }
 
 void THTMLWin::WriteFileFooter(const std::string& message) {
-    if (FixedFont) WriteText(FixedFontEnd);
+    // The block the header opened is closed, whatever a toggle changed since.
+    if (LinesOpen) WriteText(LinesEnd);
+    LinesOpen = false;
     if (!Filenames) return;
     WriteText(EscapeHtml(message));
     if (Fancy)
@@ -246,38 +373,28 @@ void THTMLWin::WriteFileFooter(const std::string& message) {
         WriteText(LineEnd);
 }
 
-std::string THTMLWin::MatchLineText(std::string_view line, int32_t lineNumber,
-                                    const std::string& path, const TMatch& match) const {
-    std::string link = "<a href=\"";
-    link += OpenFileLink(path, lineNumber, match.StartPos);
-    link += "\">";
-    link += MatchStart;
-    link += EscapeHtml(Copy(line, match.StartPos, match.MatchLength));
-    link += MatchEnd;
-    link += "</a>";
-    return link;
-}
-
 void THTMLWin::WriteFileLine(std::string_view line, int32_t lineNumber, const std::string& path,
                              int matchIndex, const TMatchList& matches) {
     if (!ShowFileContents) return;
     const std::string number = FormatLineNumber(lineNumber);
+    TLineText shown(line);
     std::string text;
     int64_t pos = 1;
     bool matched = false;
     for (int i = matchIndex < 0 ? 0 : matchIndex;
          i < matches.Count() && matches[i].LineNumber == lineNumber; ++i) {
         const TMatch& match = matches[i];
-        const std::string link = MatchLineText(line, lineNumber, path, match);
         if (!ShowMatchesOnly) {
-            text += EscapeHtml(Copy(line, pos, match.StartPos - pos));
-            text += link;
+            text += shown.Piece(pos, match.StartPos - pos);
+            text +=
+                MatchLink(path, lineNumber, match, shown.Piece(match.StartPos, match.MatchLength));
         } else {
             std::string out(NumberStart);
             if (LineNumbers) out += number;
             out += NumberEnd;
             out += ' ';
-            out += link;
+            out +=
+                MatchLink(path, lineNumber, match, shown.Piece(match.StartPos, match.MatchLength));
             out += LineEnd;
             WriteText(out);
         }
@@ -287,7 +404,7 @@ void THTMLWin::WriteFileLine(std::string_view line, int32_t lineNumber, const st
     // Lines without matches produce nothing when only the matches are shown.
     if (ShowMatchesOnly) return;
 
-    text += EscapeHtml(Copy(line, pos, static_cast<int64_t>(MaxUnmatchedChars)));
+    text += shown.Piece(pos, static_cast<int64_t>(MaxUnmatchedChars));
     std::string out;
     if (LineNumbers) {
         if (matched) {

@@ -38,7 +38,7 @@ enum TViewKind : int {
 };
 
 class THTMLWin {
-  public:
+public:
     // A document of more characters than this is not loaded into the viewer.
     static constexpr int64_t MaxDocumentChars = 10'000'000;
     // Text after the last match of a line, or a line without matches, is cut here.
@@ -113,9 +113,7 @@ class THTMLWin {
     void LoadSettings();
     void SaveSettings() const;
 
-  private:
-    std::string MatchLineText(std::string_view line, int32_t lineNumber, const std::string& path,
-                              const TMatch& match) const;
+private:
     void CloseOutFile();
 
     THTMLViewer* Viewer;
@@ -123,6 +121,7 @@ class THTMLWin {
     std::unique_ptr<TOpenFile> OutFile; // open between BeginDocument and EndDocument
     std::string DocFileName;            // formed once, reused by every document of the window
     bool AnchorLines = false;
+    bool LinesOpen = false; // a file header opened the block of its lines
     int64_t CharsWritten = 0;
     bool Complete = false;
 };

@@ -208,7 +208,7 @@ TEST_F(OutputTest, FileHeaderAndFooterInEachLayout) {
          true,
          {"<TABLE BORDER=0 cellspacing=0 cellpadding=3 width=100%><TR><TD class=fileheader>", path,
           "</td>", "</table>", "<table border=0 cellpadding=3 cellspacing=0 WIDTH=5000><tr><td>",
-          "msg &amp; more", "</TD></TR></TABLE>&nbsp;"}},
+          "<pre class=text>", "</pre>", "msg &amp; more", "</TD></TR></TABLE>&nbsp;"}},
         {true,
          true,
          true,
@@ -216,11 +216,19 @@ TEST_F(OutputTest, FileHeaderAndFooterInEachLayout) {
          true,
          {"<TABLE BORDER=0 cellspacing=0 cellpadding=3 width=100%><TR><TD class=fileheader>", path,
           "</td>", "</table>", "<table border=0 cellpadding=3 cellspacing=0 WIDTH=100%><tr><td>",
-          "<pre>", "</pre>", "msg &amp; more", "</TD></TR></TABLE>&nbsp;"}},
-        {false, true, false, false, true, {"<b>", path, "</b><br>", "msg &amp; more", "<br>"}},
+          "<pre class=wrap>", "</pre>", "msg &amp; more", "</TD></TR></TABLE>&nbsp;"}},
+        {false,
+         true,
+         false,
+         false,
+         true,
+         {"<b>", path, "</b><br>", "<pre class=\"text wrap\">", "</pre>", "msg &amp; more",
+          "<br>"}},
         {false, true, false, false, false, {"<b>", path, "</b><br>", "msg &amp; more"}},
         {true, false, true, false, true, {"<pre>", "</pre>"}},
-        {false, false, false, false, true, {}},
+        {false, false, true, false, true, {"<pre class=wrap>", "</pre>"}},
+        {false, false, false, false, true, {"<pre class=\"text wrap\">", "</pre>"}},
+        {true, false, false, false, false, {}},
     };
     for (const auto& c : cases) {
         Win->Fancy = c.Fancy;
@@ -240,11 +248,33 @@ TEST_F(OutputTest, FileHeaderAndFooterInEachLayout) {
     Win->Fancy = false;
     Win->Filenames = true;
     Win->FixedFont = false;
+    Win->ShowFileContents = true;
     const Lines body = Render([&] {
         Win->WriteFileHeader(member);
         Win->WriteFileFooter("");
     });
-    EXPECT_EQ(body, (Lines{"<b>", "/z/arch&amp;ive.zip/a.txt", "</b><br>", "", "<br>"}));
+    EXPECT_EQ(body, (Lines{"<b>", "/z/arch&amp;ive.zip/a.txt", "</b><br>",
+                           "<pre class=\"text wrap\">", "</pre>", "", "<br>"}));
+}
+
+TEST_F(OutputTest, TheBlockOfTheLinesIsClosedWhateverAToggleChangedMeanwhile) {
+    // A toggle clicked while a view loads changes the settings between a
+    // file's header and its footer.
+    TFileData file(Files.Path, "a.txt");
+    Win->Filenames = false;
+    for (const bool fixed : {false, true}) {
+        Win->FixedFont = fixed;
+        Win->ShowFileContents = true;
+        const Lines body = Render([&] {
+            Win->WriteFileHeader(file);
+            Win->FixedFont = !fixed;
+            Win->ShowFileContents = false;
+            Win->WriteFileFooter("");
+        });
+        ASSERT_EQ(body.size(), 2u);
+        EXPECT_EQ(body[0].rfind("<pre", 0), 0u) << body[0];
+        EXPECT_EQ(body[1], "</pre>");
+    }
 }
 
 TEST_F(OutputTest, LineWithoutMatchesIsNumberedAndEscaped) {
@@ -301,6 +331,46 @@ TEST_F(OutputTest, TwoMatchesOnALineWithAndWithoutShowMatchesOnly) {
 
     // Lines without matches produce nothing in this mode.
     EXPECT_EQ(Render([&] { Win->WriteFileLine("other", 5, "/p", 4, matches); }), Lines{});
+}
+
+TEST_F(OutputTest, TabsBecomeBlanksToEightColumnStopsOfTheLineText) {
+    // Columns count from the first character of the line, not from the line
+    // number; a UTF-8 character is one column, a byte of any other line one.
+    const std::string b7(7, ' '), b8(8, ' ');
+    const TMatchList none;
+    const struct {
+        std::string In, Out;
+    } cases[] = {
+        {"\tx", b8 + "x"},
+        {"ab\tc\t\td", "ab" + std::string(6, ' ') + "c" + b7 + b8 + "d"},
+        {"12345678\tx", "12345678" + b8 + "x"},
+        {"\xc3\xa9\tx", "\xc3\xa9" + b7 + "x"},
+        {"\xe9\tx", "\xe9" + b7 + "x"},
+        {"\xc3\xa9\xe9\tx", "\xc3\xa9\xe9" + std::string(5, ' ') + "x"},
+        {"<\t&", "&lt;" + b7 + "&amp;"},
+        {"no tabs  here", "no tabs  here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Render([&] { Win->WriteFileLine(c.In, 1, "/f", 0, none); }),
+                  Lines{"00001: " + c.Out + "<br>"})
+            << c.In;
+
+    // Around and inside matches the columns run on through the whole line,
+    // also when only the matches are shown.
+    const std::string line = "a\tbc\td\te";
+    const TMatchList matches = MatchList({TMatch(1, 9, 3, 4), TMatch(1, 9, 4, 7)});
+    EXPECT_EQ(Render([&] { Win->WriteFileLine(line, 1, "/f", 0, matches); }),
+              Lines{"<FONT class=number>00001:</FONT> a" + b7 +
+                    "<a href=\"openfile?/f&1|3\"><FONT class=match>b</FONT></a>"
+                    "<a href=\"openfile?/f&1|4\"><FONT class=match>c" +
+                    std::string(6, ' ') + "d</FONT></a>" + b7 + "e<br>"});
+    Win->ShowMatchesOnly = true;
+    EXPECT_EQ(Render([&] { Win->WriteFileLine(line, 1, "/f", 0, matches); }),
+              (Lines{"<FONT class=number>00001:</FONT> <a href=\"openfile?/f&1|3\">"
+                     "<FONT class=match>b</FONT></a><br>",
+                     "<FONT class=number>00001:</FONT> <a href=\"openfile?/f&1|4\">"
+                     "<FONT class=match>c" +
+                         std::string(6, ' ') + "d</FONT></a><br>"}));
 }
 
 TEST_F(OutputTest, UnmatchedTextIsCutAtAThousandCharacters) {
@@ -362,11 +432,11 @@ TEST_F(OutputTest, HostileFileNameGivesValidMarkupAndALinkToTheExactPath) {
         Win->WriteFileLine("one match here", 1, file.FullPath, 0, file.Matches);
         Win->WriteFileFooter("");
     });
-    ASSERT_EQ(body.size(), 8u);
+    ASSERT_EQ(body.size(), 10u);
     EXPECT_EQ(body[1], THTMLWin::EscapeHtml(path));
     EXPECT_EQ(body[1].find_first_of("<>\""), std::string::npos);
 
-    const std::string& line = body[5];
+    const std::string& line = body[6];
     const std::string open = "<a href=\"";
     const auto start = line.find(open);
     ASSERT_NE(start, std::string::npos) << line;

@@ -4,6 +4,7 @@
 #include "DocumentLinks.h"
 #include "OutputTestSupport.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -35,13 +36,27 @@ std::string Matched(int n, const std::string& path) {
            OpenFileLink(path, n, 6) + "\"><FONT class=match>" + digits + "</FONT></a><br>";
 }
 
+// The body without the block that holds a file's lines (its opening and
+// closing lines are the header's and footer's, tested with them).
+Lines WithoutLinesBlock(Lines body) {
+    const auto open = std::find_if(body.begin(), body.end(),
+                                   [](const std::string& l) { return l.rfind("<pre", 0) == 0; });
+    if (open == body.end()) return body;
+    const auto close = std::find(body.rbegin(), body.rend(), "</pre>");
+    EXPECT_NE(close, body.rend()) << "the block of the lines is closed";
+    if (close == body.rend() || close.base() - 1 < open) return body;
+    body.erase(close.base() - 1);
+    body.erase(open);
+    return body;
+}
+
 void AddNumberMatch(TFileData& file, int n) {
     const int32_t length = 5 + static_cast<int32_t>(std::to_string(n).size());
     file.Matches.Add(TMatch(n, length, 6, length + 1));
 }
 
 class RenderTest : public OutputTest {
-  protected:
+protected:
     void SetUp() override {
         OutputTest::SetUp();
         // Sections without header and footer, so the bodies are the lines.
@@ -58,10 +73,10 @@ class RenderTest : public OutputTest {
     }
 
     Lines RenderFile(const TFileData& file, int kind, bool quiet = true, bool* result = nullptr) {
-        return Render([&] {
+        return WithoutLinesBlock(Render([&] {
             const bool r = Win->RenderFileLines(file, kind, quiet);
             if (result) *result = r;
-        });
+        }));
     }
 };
 
@@ -91,10 +106,10 @@ TEST_F(RenderTest, WholeFileMarksEveryMatchAndAnchorsInTheSingleFileView) {
     file->Matches.Add(TMatch(4, 6, 2, 4));
     file->Matches.Add(TMatch(4, 6, 6, 7));
     const std::string& p = file->FullPath;
-    const Lines body = Render([&] {
+    const Lines body = WithoutLinesBlock(Render([&] {
         Win->WriteTitle("Lintrove Search Results", "");
         Win->RenderFileLines(*file, ViewWholeFile, true);
-    });
+    }));
     ASSERT_GE(body.size(), 5u);
     const Lines lines(body.end() - 5, body.end());
     EXPECT_EQ(lines,
