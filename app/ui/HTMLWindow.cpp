@@ -68,6 +68,20 @@ bool CleanUtf8(const QByteArray& line, QByteArray& cleaned) {
     return !check.hasError();
 }
 
+// Whether the text after line lies inside a preformatted block, given
+// whether line began inside one: the last "<pre" or "</pre" tag decides.
+bool InsidePreformatted(const QString& line, bool inside) {
+    for (qsizetype at = line.indexOf('<'); at >= 0; at = line.indexOf('<', at + 1)) {
+        const bool closing = at + 1 < line.size() && line[at + 1] == '/';
+        const qsizetype name = at + (closing ? 2 : 1);
+        if (line.mid(name, 3).compare(QLatin1String("pre"), Qt::CaseInsensitive) != 0) continue;
+        const QChar after = name + 3 < line.size() ? line[name + 3] : QChar('>');
+        if (after != '>' && !after.isSpace()) continue;
+        inside = !closing;
+    }
+    return inside;
+}
+
 } // namespace
 
 THTMLWindow::THTMLWindow(QWidget* parent) : QTextBrowser(parent) {
@@ -106,14 +120,28 @@ bool THTMLWindow::LoadDocument(const std::string& path) {
     QString html;
     html.reserve(bytes.size());
     qsizetype start = 0;
+    bool preformatted = false;
+    bool closedBlock = false; // the last line ended a preformatted block
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0) end = bytes.size();
         qsizetype stop = end;
         if (stop > start && bytes[stop - 1] == '\r') --stop;
-        html += DecodeLine(bytes.mid(start, stop - start));
-        html += '\n';
+        QString line = DecodeLine(bytes.mid(start, stop - start));
         start = end + 1;
+        // Blanks between the end of a preformatted block and the next text
+        // are nothing in HTML, but the control would add them to the block's
+        // last line: they are left out.
+        if (closedBlock && line.trimmed().isEmpty()) continue;
+        const bool wasPreformatted = preformatted;
+        preformatted = InsidePreformatted(line, preformatted);
+        // Inside a preformatted block the line end already breaks the line;
+        // a line break before it would show as an empty line after it.
+        if (preformatted && line.endsWith(QLatin1String("<br>"), Qt::CaseInsensitive)) line.chop(4);
+        html += line;
+        closedBlock = wasPreformatted && !preformatted &&
+                      line.trimmed().endsWith(QLatin1String("</pre>"), Qt::CaseInsensitive);
+        if (!closedBlock) html += '\n';
     }
     document()->setBaseUrl(QUrl::fromLocalFile(name));
     setHtml(html);

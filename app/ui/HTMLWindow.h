@@ -3,7 +3,9 @@
 // A read-only text browser that loads the document file written by THTMLWin.
 // Each line of the file is decoded as UTF-8 when it is valid UTF-8 (a
 // sequence cut short where the line cut it is dropped) and as Latin-1
-// otherwise, so documents over UTF-8 and 8-bit files both read right. A
+// otherwise, so documents over UTF-8 and 8-bit files both read right. Inside
+// a preformatted block a line's closing "<br>" is left out, since the line end
+// after it already breaks the line (browsers get the same from style.css). A
 // click on a link is reported with the link's target exactly as written in
 // the document (HotSpotClick); the control itself never follows a link.
 #pragma once
