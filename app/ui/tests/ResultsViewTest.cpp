@@ -1,11 +1,15 @@
 // ResultsViewTest.cpp - the results list and the views driven through the
 // window: sorting, selection, the pop-up menu, the single-file and
 // all-matches views, match and file navigation, the links and Stop.
+#include "DocumentLinks.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTreeView>
 
 using namespace lintrove;
@@ -382,6 +386,116 @@ private slots:
         w.OpenerWorks = false;
         w.Form.PopupItem("OpenInBrowser")->trigger();
         QCOMPARE(w.Messages.back().Title, QString("Execution Error"));
+    }
+
+    // The whole-file view of the first listed file, laid out in a shown window.
+    void ShowWholeFirstFile(TTestWindow& w, bool fixedFont, bool wordWrap) {
+        w.Form.resize(900, 600);
+        w.Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
+        w.Search(Files->path().toStdString(), "hit");
+        QCOMPARE(w.Rows(), 1);
+        w.Form.HTMLWin->Fancy = true;
+        w.Form.HTMLWin->Filenames = true;
+        w.Form.HTMLWin->LineNumbers = true;
+        w.Form.HTMLWin->FixedFont = fixedFont;
+        w.Form.HTMLWin->WordWrap = wordWrap;
+        w.Form.FileListBox->SelectRow(0);
+        w.Form.FindSelectedFile();
+        w.Form.ShowFile(1);
+        QCoreApplication::processEvents();
+    }
+    // The block that shows line n of the viewed file.
+    static QTextBlock LineBlock(const TTestWindow& w, int n) {
+        const QString number = QString::fromStdString(FormatLineNumber(n));
+        for (QTextBlock b = w.Form.HTMLWindow->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(number)) return b;
+        return {};
+    }
+    // Where the character at offset of block b is drawn, in the viewport.
+    static QRect CharAt(const TTestWindow& w, const QTextBlock& b, int offset) {
+        QTextCursor cursor(b);
+        cursor.setPosition(b.position() + offset);
+        return w.Form.HTMLWindow->cursorRect(cursor);
+    }
+
+    void eachLineShowsOnceWithItsBlanksAndTabStops_data() {
+        QTest::addColumn<bool>("fixedFont");
+        QTest::newRow("proportional") << false;
+        QTest::newRow("fixed font") << true;
+    }
+    void eachLineShowsOnceWithItsBlanksAndTabStops() {
+        QFETCH(bool, fixedFont);
+        WriteFile(*Files, "layout.txt", "    four blanks hit\nab\tZ\n12345678Z\n\t\tdeep\nlast\n");
+        TTestWindow w;
+        ShowWholeFirstFile(w, fixedFont, false);
+        QTextBlock first = LineBlock(w, 1);
+        QVERIFY(first.isValid());
+        const QStringList expected = {"00001:     four blanks hit", "00002: ab      Z",
+                                      "00003: 12345678Z", "00004:                 deep",
+                                      "00005: last"};
+        QAbstractTextDocumentLayout* layout = w.Form.HTMLWindow->document()->documentLayout();
+        QTextBlock b = first;
+        for (const QString& text : expected) {
+            // One block per line, one line per block, nothing between them.
+            QVERIFY2(b.isValid(), qPrintable(text));
+            QCOMPARE(b.text(), text);
+            QCOMPARE(b.layout()->lineCount(), 1);
+            QVERIFY(qAbs(layout->blockBoundingRect(b).height() - b.layout()->lineAt(0).height()) <
+                    1.0);
+            const QTextBlock next = b.next();
+            if (text != expected.last())
+                QCOMPARE(layout->blockBoundingRect(next).top(),
+                         layout->blockBoundingRect(b).bottom());
+            b = next;
+        }
+        // A tab stops at column 8 of the line text, as a blank-filled line shows.
+        const QTextBlock tab = first.next();
+        const QTextBlock ruler = tab.next();
+        const int z = int(QString("00002: ab      ").size());
+        QCOMPARE(tab.text().at(z), QChar('Z'));
+        if (fixedFont) {
+            QCOMPARE(CharAt(w, tab, z).left(), CharAt(w, ruler, z).left());
+            const int lineStart = int(QString("00002: ").size());
+            const int eight =
+                CharAt(w, ruler, lineStart + 8).left() - CharAt(w, ruler, lineStart).left();
+            QCOMPARE(CharAt(w, tab, z).left() - CharAt(w, tab, lineStart).left(), eight);
+        }
+    }
+
+    void wordWrapOffKeepsALongLineOnOneLineWithAHorizontalScrollBar_data() {
+        QTest::addColumn<bool>("fixedFont");
+        QTest::addColumn<bool>("wordWrap");
+        QTest::newRow("proportional, no wrap") << false << false;
+        QTest::newRow("fixed font, no wrap") << true << false;
+        QTest::newRow("proportional, wrap") << false << true;
+        QTest::newRow("fixed font, wrap") << true << true;
+    }
+    void wordWrapOffKeepsALongLineOnOneLineWithAHorizontalScrollBar() {
+        QFETCH(bool, fixedFont);
+        QFETCH(bool, wordWrap);
+        WriteFile(*Files, "long.txt", "short hit\n" + QByteArray("word ").repeated(190) + "end\n");
+        TTestWindow w;
+        ShowWholeFirstFile(w, fixedFont, wordWrap);
+        const QTextBlock longLine = LineBlock(w, 2);
+        QVERIFY(longLine.isValid());
+        QVERIFY(longLine.text().endsWith("word end"));
+        QScrollBar* across = w.Form.HTMLWindow->horizontalScrollBar();
+        const QRect end = CharAt(w, longLine, int(longLine.text().size()));
+        if (wordWrap) {
+            QVERIFY(longLine.layout()->lineCount() > 1);
+            QVERIFY(end.right() < w.Form.HTMLWindow->viewport()->width());
+        } else {
+            QCOMPARE(longLine.layout()->lineCount(), 1);
+            QVERIFY(across->isVisible());
+            QVERIFY(across->maximum() > 0);
+            // Scrolled to the right the line's end comes into view on the same line.
+            QVERIFY(end.left() > w.Form.HTMLWindow->viewport()->width());
+            across->setValue(across->maximum());
+            const QRect scrolled = CharAt(w, longLine, int(longLine.text().size()));
+            QCOMPARE(scrolled.top(), end.top());
+            QVERIFY(scrolled.left() < w.Form.HTMLWindow->viewport()->width());
+        }
     }
 
     void viewerDecodesEachLineAsUtf8OrLatin1() {
