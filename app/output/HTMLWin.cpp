@@ -130,16 +130,20 @@ public:
         int64_t column = ColumnAt(offset);
         std::string out;
         out.reserve(piece.size() + 4 * TabWidth);
-        for (const char ch : piece) {
-            if (ch == '\t') {
-                const int64_t blanks = TabWidth - column % TabWidth;
-                out.append(static_cast<std::size_t>(blanks), ' ');
-                column += blanks;
+        std::size_t run = 0; // start of the text since the last tab
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const char ch = piece[i];
+            if (ch != '\t') {
+                if (Counts(ch)) ++column;
                 continue;
             }
-            out += THTMLWin::EscapeHtml(std::string_view(&ch, 1));
-            column += Counts(ch) ? 1 : 0;
+            out += THTMLWin::EscapeHtml(piece.substr(run, i - run));
+            const int64_t blanks = TabWidth - column % TabWidth;
+            out.append(static_cast<std::size_t>(blanks), ' ');
+            column += blanks;
+            run = i + 1;
         }
+        out += THTMLWin::EscapeHtml(piece.substr(run));
         return out;
     }
 

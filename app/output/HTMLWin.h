@@ -9,6 +9,11 @@
 // it is written, and paths inside links are percent-encoded (DocumentLinks.h),
 // so no name or content can break the markup.
 //
+// A file's lines stand in one preformatted block (in either font), so their
+// blanks show as in the file, and their tabs are written as blanks up to
+// 8-column stops counted from the line's first character: the viewer,
+// browsers and print all show the same columns, whatever precedes the text.
+//
 // The document's file name is unique to the window and lies in the process's
 // private temporary folder; it stays on disk between documents (the browser
 // command and the HTML export read it) and is deleted with the window.

@@ -74,7 +74,7 @@ bool InsidePreformatted(const QString& line, bool inside) {
     for (qsizetype at = line.indexOf('<'); at >= 0; at = line.indexOf('<', at + 1)) {
         const bool closing = at + 1 < line.size() && line[at + 1] == '/';
         const qsizetype name = at + (closing ? 2 : 1);
-        if (line.mid(name, 3).compare(QLatin1String("pre"), Qt::CaseInsensitive) != 0) continue;
+        if (QStringView(line).mid(name, 3).compare(u"pre", Qt::CaseInsensitive) != 0) continue;
         const QChar after = name + 3 < line.size() ? line[name + 3] : QChar('>');
         if (after != '>' && !after.isSpace()) continue;
         inside = !closing;
