@@ -112,33 +112,35 @@ bool IsUtf8(std::string_view text) {
 }
 
 // Writes pieces of one line escaped, with every tab replaced by the blanks
-// up to the next tab stop. Columns count characters of the line as shown:
+// up to the next tab stop, and a carriage return inside the line by one
+// blank (in a preformatted block browsers would break the line there and
+// the viewer would drop it). Columns count characters of the line as shown:
 // code points of a UTF-8 line, bytes of any other line. The pieces may come
 // in any order; each one's first column is that of its place in the line.
 class TLineText {
 public:
     explicit TLineText(std::string_view line)
-        : Line(line), HasTabs(line.find('\t') != std::string_view::npos),
-          Utf8(HasTabs && IsUtf8(line)) {}
+        : Line(line), HasBlanks(line.find_first_of(Replaced) != std::string_view::npos),
+          Utf8(HasBlanks && IsUtf8(line)) {}
 
     // The characters of the line from 1-based position start, at most count.
     std::string Piece(int64_t start, int64_t count) {
         const std::string_view piece = Copy(Line, start, count);
-        if (!HasTabs || piece.find('\t') == std::string_view::npos)
+        if (!HasBlanks || piece.find_first_of(Replaced) == std::string_view::npos)
             return THTMLWin::EscapeHtml(piece);
         const auto offset = static_cast<std::size_t>(piece.data() - Line.data());
         int64_t column = ColumnAt(offset);
         std::string out;
         out.reserve(piece.size() + 4 * TabWidth);
-        std::size_t run = 0; // start of the text since the last tab
+        std::size_t run = 0; // start of the text since the last replaced character
         for (std::size_t i = 0; i < piece.size(); ++i) {
             const char ch = piece[i];
-            if (ch != '\t') {
+            if (ch != '\t' && ch != '\r') {
                 if (Counts(ch)) ++column;
                 continue;
             }
             out += THTMLWin::EscapeHtml(piece.substr(run, i - run));
-            const int64_t blanks = TabWidth - column % TabWidth;
+            const int64_t blanks = ch == '\t' ? TabWidth - column % TabWidth : 1;
             out.append(static_cast<std::size_t>(blanks), ' ');
             column += blanks;
             run = i + 1;
@@ -166,8 +168,10 @@ private:
         return ScannedColumn;
     }
 
+    static constexpr std::string_view Replaced = "\t\r";
+
     std::string_view Line;
-    bool HasTabs;
+    bool HasBlanks;
     bool Utf8;
     std::size_t ScannedTo = 0;
     int64_t ScannedColumn = 0;

@@ -348,6 +348,8 @@ TEST_F(OutputTest, TabsBecomeBlanksToEightColumnStopsOfTheLineText) {
         {"\xe9\tx", "\xe9" + b7 + "x"},
         {"\xc3\xa9\xe9\tx", "\xc3\xa9\xe9" + std::string(5, ' ') + "x"},
         {"<\t&", "&lt;" + b7 + "&amp;"},
+        // A carriage return inside a line would break it in a browser.
+        {"a\rb\tc", "a b" + std::string(5, ' ') + "c"},
         {"no tabs  here", "no tabs  here"},
     };
     for (const auto& c : cases)
