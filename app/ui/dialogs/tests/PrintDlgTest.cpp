@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "TestFolder.h"
 
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPrinter>
@@ -101,7 +102,14 @@ private slots:
     void printedListFontIsMonospaceAtSevenPoints() {
         const QFont font = PrintedListFont();
         QCOMPARE(font.pointSizeF(), 7.0);
-        QVERIFY(QFontInfo(font).fixedPitch());
+        // Every character as wide as every other, so the columns line up.
+        // Some monospace fonts do not say so of themselves (QFontInfo's
+        // fixedPitch is false for Noto Sans Mono): their widths tell.
+        const QFontMetricsF metrics(font);
+        const QString family = QFontInfo(font).family();
+        for (const char* text : {"i", "W", ".", "m", " "})
+            QVERIFY2(metrics.horizontalAdvance(text) == metrics.horizontalAdvance("0"),
+                     qPrintable(family + ": " + QString::fromLatin1(text)));
     }
 
     void printsTheListAsPdf() {
