@@ -153,6 +153,64 @@ private slots:
         QVERIFY(!PrintTextLines(printer, ListLines(3)));
         QCOMPARE(QString(PrintErrorText), QString("Error Printing text."));
     }
+
+    void aJobPrinterTakesTheChosenSettings() {
+        TestFolder folder;
+        const QString file = QString::fromStdString(folder / "chosen.pdf");
+        QPrinter chosen;
+        chosen.setOutputFileName(file);
+        chosen.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                         QMarginsF(7, 8, 9, 10), QPageLayout::Millimeter));
+        chosen.setCopyCount(3);
+        chosen.setCollateCopies(false);
+        chosen.setDuplex(QPrinter::DuplexLongSide);
+        chosen.setColorMode(QPrinter::GrayScale);
+        chosen.setPageOrder(QPrinter::LastPageFirst);
+        chosen.setFullPage(true);
+        QPrinter job;
+        CopyPrinterSettings(chosen, job);
+        QCOMPARE(job.outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(job.outputFileName(), file);
+        QCOMPARE(job.pageLayout().pageSize().id(), QPageSize::A5);
+        QVERIFY(job.pageLayout().isEquivalentTo(chosen.pageLayout()));
+        QCOMPARE(job.copyCount(), 3);
+        // What a PDF printer holds of the rest, as it holds them.
+        QCOMPARE(job.collateCopies(), chosen.collateCopies());
+        QCOMPARE(job.duplex(), chosen.duplex());
+        QCOMPARE(job.colorMode(), chosen.colorMode());
+        QCOMPARE(job.pageOrder(), chosen.pageOrder());
+        QVERIFY(job.fullPage());
+        QVERIFY(HasPrintDestination(job));
+
+        // Print to a file not named yet stays that, without a destination.
+        QPrinter unnamed;
+        unnamed.setOutputFormat(QPrinter::PdfFormat);
+        CopyPrinterSettings(unnamed, job);
+        QCOMPARE(job.outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(job.outputFileName(), QString());
+        QVERIFY(!HasPrintDestination(job));
+    }
+
+    void aFailedJobSaysWhy() {
+        TestFolder folder;
+        const QString root = QString::fromStdString(folder.Path);
+        const struct {
+            QString File, Reason;
+        } cases[] = {
+            {"", "No printer is installed and no file to print to was chosen."},
+            {root + "/gone/list.pdf", "The folder \"" + root + "/gone\" does not exist."},
+            {root, "\"" + root + "\" is a folder."},
+        };
+        for (const auto& c : cases) {
+            QPrinter printer;
+            printer.setOutputFileName(c.File);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            QVERIFY(!PrintTextLines(printer, ListLines(2)));
+            QVERIFY(!PrintJobDone(printer));
+            QCOMPARE(PrintFailureReason(printer), c.Reason);
+            QCOMPARE(PrintErrorMessage(printer), "Error Printing text.\n" + c.Reason);
+        }
+    }
 };
 
 QTEST_MAIN(PrintDlgTest)
