@@ -1490,6 +1490,8 @@ bool TMainForm::ChoosePrintDestination(QPrinter& job, bool view) {
 }
 
 void TMainForm::PrintSetupClick() {
+    // Printing to a file not named yet, the dialog proposes one after this.
+    Printer->setDocName(QString::fromLatin1(PrintedListTitle));
     SetUpPrinter(*Printer);
 }
 
