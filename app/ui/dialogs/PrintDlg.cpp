@@ -4,6 +4,7 @@
 
 #include "DialogWidgets.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -111,6 +112,10 @@ bool PrintTextLines(QPrinter& printer, const std::vector<std::string>& lines) {
 bool PrinterSetup(QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
     SetUpPrintDialog(dialog, QObject::tr("Print Setup"));
+    // Confirming the set-up prints nothing: its button says OK, not Print.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QObject::tr("&OK"));
     return dialog.exec() == QDialog::Accepted;
 }
 

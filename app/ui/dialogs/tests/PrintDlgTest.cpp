@@ -5,9 +5,12 @@
 #include "TestFiles.h"
 #include "TestFolder.h"
 
+#include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -152,6 +155,30 @@ private slots:
         PdfPrinter(printer, folder / "no-such-folder/list.pdf");
         QVERIFY(!PrintTextLines(printer, ListLines(3)));
         QCOMPARE(QString(PrintErrorText), QString("Error Printing text."));
+    }
+
+    void printSetupConfirmsWithOkAndKeepsTheChoice() {
+        TestFolder folder;
+        const QString file = QString::fromStdString(folder / "setup.pdf");
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QString title, button;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            if (auto* name = dialog->findChild<QLineEdit*>("filename")) name->setText(file);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!ok) return dialog->reject();
+            button = ok->text();
+            ok->click();
+            if (dialog->isVisible()) dialog->reject();
+        });
+        QVERIFY(PrinterSetup(nullptr, printer));
+        QCOMPARE(title, QString("Print Setup"));
+        QCOMPARE(button, QString("&OK"));
+        QCOMPARE(printer.outputFileName(), file);
     }
 
     void aJobPrinterTakesTheChosenSettings() {
