@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
@@ -1521,15 +1522,47 @@ void TMainForm::SaveSearchClick() {
 void TMainForm::PrintClick() {
     PrintDlg->SetViewAvailable(HTMLWindow->HasDocument());
     if (ExecDialog(*PrintDlg) != QDialog::Accepted) return;
-    if (PrintDlg->ViewWindowChosen()) {
-        HTMLWindow->print(Printer.get());
-        return;
+    const bool view = PrintDlg->ViewWindowChosen();
+    // A printer of this job's own: one left active by a failed job would
+    // refuse this one.
+    QPrinter job;
+    CopyPrinterSettings(*Printer, job);
+    job.setDocName(QString::fromLatin1(PrintedListTitle));
+    if (!HasPrintDestination(job) && !ChoosePrintDestination(job, view)) return;
+    bool done = false;
+    if (view) {
+        // The viewer reports nothing: the printer's state tells.
+        HTMLWindow->print(&job);
+        done = PrintJobDone(job);
+    } else {
+        done = PrintTextLines(job, PrintedListLines(ToBytes(DetailsText(0)), ListedRowTexts()));
     }
-    if (!PrintTextLines(*Printer, PrintedListLines(ToBytes(DetailsText(0)), ListedRowTexts())))
-        Alert("Error", QString::fromLatin1(PrintErrorText), false);
+    if (!done) Alert("Error", PrintErrorMessage(job), false);
+}
+
+bool TMainForm::ChoosePrintDestination(QPrinter& job, bool view) {
+    if (job.outputFormat() == QPrinter::PdfFormat)
+        job.setOutputFileName(
+            ProposedPrintFile(PrintFolder, view ? PrintedViewFileStem : PrintedListFileStem));
+    QPrintDialog dialog(&job, this);
+    dialog.setObjectName("PrintDestinationDlg");
+    SetUpPrintDialog(dialog, tr("Print"));
+    if (ExecDialog(dialog) != QDialog::Accepted) return false;
+    // The printer and its settings stay the window's, as Print Setup's
+    // would; a file is this job's only, so the next Print asks for its own
+    // instead of writing over this one.
+    CopyPrinterSettings(job, *Printer);
+    if (job.outputFormat() == QPrinter::PdfFormat) {
+        PrintFolder = QFileInfo(job.outputFileName()).absolutePath();
+        Printer->setOutputFileName(QString());
+        Printer->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return true;
 }
 
 void TMainForm::PrintSetupClick() {
+    // Printing to a file not named yet, the dialog proposes one after this.
+    Printer->setDocName(QString::fromLatin1(PrintedListTitle));
     SetUpPrinter(*Printer);
 }
 

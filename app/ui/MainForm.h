@@ -114,8 +114,14 @@ public:
     std::unique_ptr<TSearchRun> SearchRun;
     std::unique_ptr<TWindowReplaceHost> ReplaceHost;
     std::unique_ptr<TReplaceEngine> ReplaceEngine;
-    // The printer of Print and Print Setup, one for the window's life.
+    // The window's printer settings, chosen in Print Setup (or in the print
+    // dialog a Print without a destination shows). Never printed on: each
+    // job prints on a printer of its own made from these settings, so a job
+    // that failed cannot leave a printer that refuses the next one.
     std::unique_ptr<QPrinter> Printer;
+    // The folder of the last file printed to through Print's dialog, where
+    // the next such file is proposed ("" until then: the documents folder).
+    QString PrintFolder;
     TFileList FileList;
     TProfile DataINI;
     TPlace32 Placement;
@@ -308,6 +314,10 @@ private:
     void SelectFirstRowIfNone();
     void RenderAgain();
     void OpenDocumentInBrowser();
+    // Shows the desktop's print dialog for a job that has nowhere to print
+    // to, proposing a PDF file named for what is printed (the list or the
+    // view); false when the user cancelled.
+    bool ChoosePrintDestination(QPrinter& job, bool view);
     void FocusList();
     // The selected row's file on disk: its path, or for a ZIP member a copy
     // extracted to a folder the user chooses. False (reported) when none.

@@ -1,17 +1,24 @@
-// PrintDlg.cpp - the print choice dialog and printing the list's lines.
+// PrintDlg.cpp - the print choice dialog, printing the list's lines, and the
+// printers and reports of print jobs.
 #include "PrintDlg.h"
 
 #include "DialogWidgets.h"
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace lintrove {
@@ -104,14 +111,106 @@ bool PrintTextLines(QPrinter& printer, const std::vector<std::string>& lines) {
 
 bool PrinterSetup(QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QObject::tr("Print Setup"));
-    // Choosing the printer and its settings only: what to print and which
-    // pages are the Print command's.
+    SetUpPrintDialog(dialog, QObject::tr("Print Setup"));
+    // Confirming the set-up prints nothing: its button says OK, not Print.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QObject::tr("&OK"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void SetUpPrintDialog(QPrintDialog& dialog, const QString& caption) {
+    dialog.setWindowTitle(caption);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
+
+// The desktop's own job options (pages per sheet, page set, banners, ...)
+// as its print dialog stores them on the printer's engine.
+constexpr auto DesktopJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+} // namespace
+
+void CopyPrinterSettings(const QPrinter& from, QPrinter& to) {
+    if (from.outputFormat() == QPrinter::PdfFormat) {
+        // An empty file name would turn the printer back to the system's
+        // default printer: the format is set after the name.
+        to.setOutputFileName(from.outputFileName());
+        to.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        to.setOutputFileName(QString());
+        to.setOutputFormat(QPrinter::NativeFormat);
+        to.setPrinterName(from.printerName());
+    }
+    // After the printer, which brings its own defaults.
+    to.setPageLayout(from.pageLayout());
+    to.setFullPage(from.fullPage());
+    to.setResolution(from.resolution());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setDuplex(from.duplex());
+    to.setColorMode(from.colorMode());
+    to.setPageOrder(from.pageOrder());
+    to.setPaperSource(from.paperSource());
+    to.setFontEmbeddingEnabled(from.fontEmbeddingEnabled());
+    to.setPdfVersion(from.pdfVersion());
+    to.setDocName(from.docName());
+    to.setCreator(from.creator());
+    const QVariant options = from.printEngine()->property(DesktopJobOptions);
+    if (options.isValid()) to.printEngine()->setProperty(DesktopJobOptions, options);
+}
+
+bool HasPrintDestination(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
+    return !printer.printerName().isEmpty();
+}
+
+bool PrintJobDone(const QPrinter& printer) {
+    if (printer.printerState() != QPrinter::Idle) return false;
+    if (printer.outputFormat() != QPrinter::PdfFormat) return true;
+    const QFileInfo file(printer.outputFileName());
+    return file.isFile() && file.size() > 0;
+}
+
+QString PrintFailureReason(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        const QString name = printer.printerName();
+        if (name.isEmpty()) return QObject::tr("No printer is installed.");
+        if (QPrinterInfo::printerInfo(name).isNull())
+            return QObject::tr("The printer \"%1\" is not installed.").arg(name);
+        return QObject::tr("The printer \"%1\" did not take the job.").arg(name);
+    }
+    const QString name = printer.outputFileName();
+    if (name.isEmpty())
+        return QObject::tr("No printer is installed and no file to print to was chosen.");
+    const QFileInfo file(name);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QObject::tr("The folder \"%1\" does not exist.").arg(folder.filePath());
+    if (file.isDir()) return QObject::tr("\"%1\" is a folder.").arg(name);
+    if (file.exists() ? !file.isWritable() : !folder.isWritable())
+        return QObject::tr("\"%1\" cannot be written: permission denied.").arg(name);
+    return QObject::tr("\"%1\" could not be written.").arg(name);
+}
+
+QString ProposedPrintFile(const QString& folder, const char* stem) {
+    QString where = folder;
+    if (where.isEmpty() || !QFileInfo(where).isDir()) {
+        where = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (where.isEmpty() || !QFileInfo(where).isDir()) where = QDir::homePath();
+    }
+    return QDir(where).filePath(QString::fromLatin1(stem) + QStringLiteral(".pdf"));
+}
+
+QString PrintErrorMessage(const QPrinter& printer) {
+    QString text = QString::fromLatin1(PrintErrorText);
+    const QString reason = PrintFailureReason(printer);
+    if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
+    return text;
 }
 
 } // namespace lintrove

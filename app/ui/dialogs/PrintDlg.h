@@ -10,7 +10,12 @@
 // desktop's monospace font at 7 points, from the top of the printable area,
 // starting a new page whenever one is full. It reports a failure of the
 // printer (the job could not be started, a page could not be added, or the
-// job could not be finished) as false; the caller shows PrintErrorText.
+// job could not be finished) as false; the caller shows PrintErrorMessage.
+//
+// A printer whose job could not start may stay "active" and then refuses
+// every later change and every later job. So the printer the user sets up
+// is never printed on: each job prints on a printer of its own, made from
+// those settings by CopyPrinterSettings.
 #pragma once
 
 #include <QDialog>
@@ -20,6 +25,7 @@
 
 class QGroupBox;
 class QLabel;
+class QPrintDialog;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
@@ -28,6 +34,9 @@ namespace lintrove {
 
 inline constexpr char PrintErrorText[] = "Error Printing text.";
 inline constexpr double PrintedListPointSize = 7.0;
+// The names a print to a PDF file proposes, by what is printed.
+inline constexpr char PrintedListFileStem[] = "lintrove-list";
+inline constexpr char PrintedViewFileStem[] = "lintrove-view";
 
 class TPrintDlg : public QDialog {
     Q_OBJECT
@@ -59,5 +68,35 @@ bool PrintTextLines(QPrinter& printer, const std::vector<std::string>& lines);
 // The desktop's printer set-up: which printer, and its paper and settings,
 // for the next Print. True when the user confirmed it.
 bool PrinterSetup(QWidget* parent, QPrinter& printer);
+
+// Sets the desktop's print dialog up for choosing the printer (an installed
+// one or "Print to File (PDF)") and its settings only: what to print and
+// which pages are the Print command's.
+void SetUpPrintDialog(QPrintDialog& dialog, const QString& caption);
+
+// Gives to the destination and the settings of from: the printer or the
+// output file, paper and margins, copies, sides, colour, page order, tray,
+// resolution and the desktop's own job options.
+void CopyPrinterSettings(const QPrinter& from, QPrinter& to);
+
+// Whether printer has somewhere to print to: an installed printer by name,
+// or a file by name. Without one (no printer installed and no file chosen)
+// the job cannot start.
+bool HasPrintDestination(const QPrinter& printer);
+
+// Whether the job just printed on printer was finished: the printer is idle
+// again and, printing to a file, the file holds the output.
+bool PrintJobDone(const QPrinter& printer);
+
+// Why a job on printer could not be done, as far as it can be told.
+QString PrintFailureReason(const QPrinter& printer);
+
+// Where a print to PDF is proposed: stem.pdf in folder, or, while no folder
+// is given or it is gone, in the user's documents folder (the home folder
+// when there is none).
+QString ProposedPrintFile(const QString& folder, const char* stem);
+
+// PrintErrorText, with the reason on a line of its own.
+QString PrintErrorMessage(const QPrinter& printer);
 
 } // namespace lintrove

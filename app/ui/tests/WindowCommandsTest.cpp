@@ -367,7 +367,8 @@ private slots:
         };
         w.Form.Printer->setOutputFileName(Files->filePath("no/such/folder/list.pdf"));
         w.Form.Command("PrintButton")->trigger();
-        QCOMPARE(alerts, QStringList({"Error|Error Printing text."}));
+        QCOMPARE(alerts, QStringList({"Error|Error Printing text.\nThe folder \"" +
+                                      Files->filePath("no/such/folder") + "\" does not exist."}));
     }
 
     void printSetupWorksOnThePrinterOfPrint() {

@@ -5,8 +5,12 @@
 #include "TestFiles.h"
 #include "TestFolder.h"
 
+#include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -101,7 +105,14 @@ private slots:
     void printedListFontIsMonospaceAtSevenPoints() {
         const QFont font = PrintedListFont();
         QCOMPARE(font.pointSizeF(), 7.0);
-        QVERIFY(QFontInfo(font).fixedPitch());
+        // Every character as wide as every other, so the columns line up.
+        // Some monospace fonts do not say so of themselves (QFontInfo's
+        // fixedPitch is false for Noto Sans Mono): their widths tell.
+        const QFontMetricsF metrics(font);
+        const QString family = QFontInfo(font).family();
+        for (const char* text : {"i", "W", ".", "m", " "})
+            QVERIFY2(metrics.horizontalAdvance(text) == metrics.horizontalAdvance("0"),
+                     qPrintable(family + ": " + QString::fromLatin1(text)));
     }
 
     void printsTheListAsPdf() {
@@ -144,6 +155,88 @@ private slots:
         PdfPrinter(printer, folder / "no-such-folder/list.pdf");
         QVERIFY(!PrintTextLines(printer, ListLines(3)));
         QCOMPARE(QString(PrintErrorText), QString("Error Printing text."));
+    }
+
+    void printSetupConfirmsWithOkAndKeepsTheChoice() {
+        TestFolder folder;
+        const QString file = QString::fromStdString(folder / "setup.pdf");
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QString title, button;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            title = dialog->windowTitle();
+            if (auto* name = dialog->findChild<QLineEdit*>("filename")) name->setText(file);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!ok) return dialog->reject();
+            button = ok->text();
+            ok->click();
+            if (dialog->isVisible()) dialog->reject();
+        });
+        QVERIFY(PrinterSetup(nullptr, printer));
+        QCOMPARE(title, QString("Print Setup"));
+        QCOMPARE(button, QString("&OK"));
+        QCOMPARE(printer.outputFileName(), file);
+    }
+
+    void aJobPrinterTakesTheChosenSettings() {
+        TestFolder folder;
+        const QString file = QString::fromStdString(folder / "chosen.pdf");
+        QPrinter chosen;
+        chosen.setOutputFileName(file);
+        chosen.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                         QMarginsF(7, 8, 9, 10), QPageLayout::Millimeter));
+        chosen.setCopyCount(3);
+        chosen.setCollateCopies(false);
+        chosen.setDuplex(QPrinter::DuplexLongSide);
+        chosen.setColorMode(QPrinter::GrayScale);
+        chosen.setPageOrder(QPrinter::LastPageFirst);
+        chosen.setFullPage(true);
+        QPrinter job;
+        CopyPrinterSettings(chosen, job);
+        QCOMPARE(job.outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(job.outputFileName(), file);
+        QCOMPARE(job.pageLayout().pageSize().id(), QPageSize::A5);
+        QVERIFY(job.pageLayout().isEquivalentTo(chosen.pageLayout()));
+        QCOMPARE(job.copyCount(), 3);
+        // What a PDF printer holds of the rest, as it holds them.
+        QCOMPARE(job.collateCopies(), chosen.collateCopies());
+        QCOMPARE(job.duplex(), chosen.duplex());
+        QCOMPARE(job.colorMode(), chosen.colorMode());
+        QCOMPARE(job.pageOrder(), chosen.pageOrder());
+        QVERIFY(job.fullPage());
+        QVERIFY(HasPrintDestination(job));
+
+        // Print to a file not named yet stays that, without a destination.
+        QPrinter unnamed;
+        unnamed.setOutputFormat(QPrinter::PdfFormat);
+        CopyPrinterSettings(unnamed, job);
+        QCOMPARE(job.outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(job.outputFileName(), QString());
+        QVERIFY(!HasPrintDestination(job));
+    }
+
+    void aFailedJobSaysWhy() {
+        TestFolder folder;
+        const QString root = QString::fromStdString(folder.Path);
+        const struct {
+            QString File, Reason;
+        } cases[] = {
+            {"", "No printer is installed and no file to print to was chosen."},
+            {root + "/gone/list.pdf", "The folder \"" + root + "/gone\" does not exist."},
+            {root, "\"" + root + "\" is a folder."},
+        };
+        for (const auto& c : cases) {
+            QPrinter printer;
+            printer.setOutputFileName(c.File);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            QVERIFY(!PrintTextLines(printer, ListLines(2)));
+            QVERIFY(!PrintJobDone(printer));
+            QCOMPARE(PrintFailureReason(printer), c.Reason);
+            QCOMPARE(PrintErrorMessage(printer), "Error Printing text.\n" + c.Reason);
+        }
     }
 };
 
