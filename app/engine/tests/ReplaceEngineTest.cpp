@@ -5,6 +5,7 @@
 #include "LineScanner.h"
 #include "OpenFile.h"
 #include "Paths.h"
+#include "ReplaceJournal.h"
 #include "TempFolder.h"
 
 #include "TestFiles.h"
@@ -30,6 +31,22 @@ using lintrove::testing::ReadBytes;
 using lintrove::testing::TestFolder;
 
 namespace {
+
+// The replace journal of these tests (and of their forked children) lives
+// in a folder of its own.
+const TestFolder& JournalHome() {
+    static TestFolder home;
+    static const bool set = ::setenv("LINTROVE_HOME", home.Path.c_str(), 1) == 0;
+    EXPECT_TRUE(set);
+    return home;
+}
+
+class TJournalHome : public ::testing::Environment {
+public:
+    void SetUp() override { JournalHome(); }
+};
+const ::testing::Environment* const JournalHomeSet =
+    ::testing::AddGlobalTestEnvironment(new TJournalHome);
 
 // Records the run's calls and answers the confirmations from a script
 // (Yes when the script has run out).
@@ -824,13 +841,19 @@ TEST(ReplaceFaults, ReadOnlyFolder) {
             // handed to it as well.
             ::chmod(folder.Path.c_str(), 0755);
             ::chown(PrivateTempFolder().c_str(), 65534, 65534);
+            for (const std::string& home : {JournalHome().Path, ReplaceJournalFolder()})
+                ::chown(home.c_str(), 65534, 65534);
         } else {
             ::chmod(folder.Path.c_str(), 0555);
         }
         const auto log = ReplaceInChild(folder, *record, Options("Y", c.Overwrite, c.Backup),
                                         RLIM_INFINITY, false, true);
         ::chmod(folder.Path.c_str(), 0755);
-        if (::geteuid() == 0) ::chown(PrivateTempFolder().c_str(), 0, 0);
+        if (::geteuid() == 0) {
+            ::chown(PrivateTempFolder().c_str(), 0, 0);
+            for (const std::string& home : {JournalHome().Path, ReplaceJournalFolder()})
+                ::chown(home.c_str(), 0, 0);
+        }
         std::string expected = c.Expected;
         if (const auto at = expected.find('$'); at != std::string::npos)
             expected.replace(at, 1, path);
