@@ -770,6 +770,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     }
     if (BeforeCommit) BeforeCommit();
     if (const auto reason = changeReason()) return refuseAfterBackup(reason);
+    Step(TStep::Committing);
 
     if (byRename) {
         // The copy and the original change places in one step; the original

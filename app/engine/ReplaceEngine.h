@@ -146,9 +146,9 @@ public:
     static std::string BackupName(const TFileData& file, bool shortFilenames);
     static std::string NewName(const TFileData& file, bool shortFilenames);
 
-    // Called once the side copy of a file is complete and flushed, before
-    // the backup is made and the original is touched (tests inject faults
-    // here).
+    // Called once the side copy of a file is complete and flushed (and, when
+    // the original is to change, its backup and safety copy), before the
+    // original is touched (tests inject faults here).
     std::function<void()> BeforeCommit;
 
     // The steps of a file's replace at which AtStep is called (tests stop
@@ -159,6 +159,7 @@ public:
         CopyWritten,          // the side copy is complete and flushed
         SafetyCopyWritten,    // in place: the safety copy is complete and flushed
         JournalRecorded,      // in place: the journal names file and safety copy
+        Committing,           // the last check is passed: the original changes now
         InPlaceWriting,       // in place: the first block of the original is written
         InPlaceWritten,       // in place: the new contents are written and flushed
         JournalMarkedWritten, // in place: the journal says so
