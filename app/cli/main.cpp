@@ -223,6 +223,7 @@ int Run(const std::vector<std::string>& params) {
     // before anything else reads the files.
     for (const std::string& line : RecoverInterruptedReplaces())
         std::fprintf(stderr, "lintrove: %s\n", line.c_str());
+    PinReplaceJournalFolder();
     // The console twin keeps out of the window's stored settings: the view
     // settings of the document writer are read from (and written back to) a
     // settings folder of this process alone, so they are the defaults.

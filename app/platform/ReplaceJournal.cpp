@@ -96,11 +96,20 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool MakeJournalFolder() {
-    if (!EnsureConfigFolder()) return false;
     const std::string folder = ReplaceJournalFolder();
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    for (std::size_t i = 1; i <= folder.size(); ++i) {
+        if (i != folder.size() && folder[i] != '/') continue;
+        const std::string part = folder.substr(0, i);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder pinned by PinReplaceJournalFolder; empty: follow ConfigFolder.
+std::string& PinnedFolder() {
+    static std::string folder;
+    return folder;
 }
 
 // One entry as read back.
@@ -286,7 +295,12 @@ bool JournalKeeps(const struct stat& st, std::string& file) {
 } // namespace
 
 std::string ReplaceJournalFolder() {
+    if (!PinnedFolder().empty()) return PinnedFolder();
     return ConfigFolder() + "/replace-journal";
+}
+
+void PinReplaceJournalFolder() {
+    PinnedFolder() = ConfigFolder() + "/replace-journal";
 }
 
 bool EnsureReplaceJournalFolder() {

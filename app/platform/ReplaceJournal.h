@@ -35,6 +35,10 @@ namespace lintrove {
 // making; false when it cannot be made.
 std::string ReplaceJournalFolder();
 bool EnsureReplaceJournalFolder();
+// Keeps the journal where the config folder is now, for the rest of the
+// process, whatever the config folder becomes (a process that moves its
+// settings elsewhere still journals where every start looks).
+void PinReplaceJournalFolder();
 
 class TReplaceJournalEntry {
 public:
