@@ -153,7 +153,7 @@ public:
     int Fd;
 };
 
-// A file with a unique name ("." + name + ".lintrove-XXXXXX") that is
+// A file with a unique name ("." + name + ".lintrove-" + letters) that is
 // removed when the object goes, unless it was given its final name. It is
 // made and renamed through a descriptor of its folder, so a folder swapped
 // on the way cannot send it elsewhere, and it stays locked while it lives:
@@ -243,7 +243,7 @@ private:
         static thread_local std::mt19937 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string candidate = "." + name.substr(0, TempStemMax) + ".lintrove-";
-            for (int i = 0; i < 6; ++i)
+            for (std::size_t i = 0; i < ReplaceTempUniqueChars; ++i)
                 candidate += Letters[random() % (sizeof Letters - 1)];
             const int fd = ::openat(FolderFd, candidate.c_str(),
                                     O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -526,17 +526,23 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     SweepFolder(targetFolder);
     SweepFolder(DirName(overwrite ? backupName : newName));
 
-    // The one open of the original: everything below reads and writes the
-    // file through this descriptor. Devices and FIFOs are never opened.
+    // The one open of the original, by its name in the folder opened here
+    // and never through a link at its end: everything below reads and
+    // writes the file through this descriptor. Devices and FIFOs are never
+    // opened.
+    TFd folder(OpenFolder(targetFolder));
     struct stat read {};
-    if (::stat(file.FullPath.c_str(), &read) != 0 || !S_ISREG(read.st_mode))
+    if (folder.Fd < 0 || ::fstatat(folder.Fd, targetName.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
         return refuseChanged(nullptr);
-    if (overwrite && ((read.st_mode & 0222) == 0 || ::access(file.FullPath.c_str(), W_OK) != 0))
+    if (!S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
+    if (overwrite && ((read.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         return refuse(RefusedReadOnlyText);
-    TFd in(::open(file.FullPath.c_str(),
-                  (overwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    TFd in(
+        ::openat(folder.Fd, targetName.c_str(),
+                 (overwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (in.Fd < 0) {
         if (errno == ENOENT) return refuseChanged(nullptr);
+        if (errno == ELOOP) return refuseChanged(OtherFileText);
         if (overwrite && (errno == EACCES || errno == EROFS || errno == EPERM))
             return refuse(RefusedReadOnlyText);
         return refuse(ReadFailedText(errno));
@@ -561,10 +567,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         if (!isSearched(st) || !nameOk) return OtherFileText;
         return std::nullopt;
     };
-    TFd folder(OpenFolder(targetFolder));
-    if (const auto reason =
-            checkSearched(read, folder.Fd >= 0 && NamesFile(folder.Fd, targetName, read)))
-        return refuseChanged(*reason);
+    if (const auto reason = checkSearched(read, true)) return refuseChanged(*reason);
     Step(TStep::Opened);
 
     // One replace per file: the lock is held until this file is done.

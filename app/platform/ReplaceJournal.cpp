@@ -27,7 +27,6 @@ constexpr char StateWriting = 'W';
 constexpr char StateWritten = 'D';
 constexpr const char* EntryPrefix = "entry-";
 constexpr const char* TempMarker = ".lintrove-";
-constexpr std::size_t TempUniqueChars = 6;
 
 // The byte of an entry that holds its state.
 off_t StateOffset() {
@@ -213,25 +212,37 @@ std::string Recover(const TEntry& entry, bool& keepEntry) {
         RemoveIdentified(entry.Safety, entry.SafetyDevice, entry.SafetyInode);
         return lead + " had written all its changes before it ended: the file keeps them.";
     }
-    const int file = OpenIdentified(entry.File, O_RDWR, entry.FileDevice, entry.FileInode);
-    if (file < 0) {
-        const int error = errno;
-        keepEntry = true;
-        return lead + " could not be undone (" +
-               (error == ESTALE ? std::string("another file now has its name") : ErrorText(error)) +
-               "). Its original contents are kept in " + entry.Safety + ".";
-    }
+    // The safety copy first: without it nothing can be done, and the entry
+    // goes.
     const int safety =
         OpenIdentified(entry.Safety, O_RDONLY, entry.SafetyDevice, entry.SafetyInode);
     struct stat safetyStat {};
     if (safety < 0 || ::fstat(safety, &safetyStat) != 0 || safetyStat.st_size != entry.Size) {
         if (safety >= 0) ::close(safety);
-        ::close(file);
         return lead + " could not be undone: its safety copy " + entry.Safety +
                " is missing or incomplete. The file may hold a mixture of old and new text.";
     }
+    // From here on the entry stays until the file is restored: the safety
+    // copy is the only complete copy of the original.
+    const int file = OpenIdentified(entry.File, O_RDWR, entry.FileDevice, entry.FileInode);
+    if (file < 0) {
+        const int error = errno;
+        ::close(safety);
+        keepEntry = true;
+        return lead + " could not be undone (" +
+               (error == ESTALE ? std::string("another file now has its name") : ErrorText(error)) +
+               "). Its original contents are kept in " + entry.Safety + ".";
+    }
     // Nobody else may write the file while it is restored.
-    LockForReplace(file, ReplaceLockWaitMs);
+    if (LockForReplace(file, ReplaceLockWaitMs) == TLockResult::Busy) {
+        ::close(safety);
+        ::close(file);
+        keepEntry = true;
+        return lead +
+               " could not be undone yet: another replace is working on the file. Its "
+               "original contents are kept in " +
+               entry.Safety + ".";
+    }
     int error = 0;
     off_t reached = 0;
     bool ok = WriteOver(safety, file, 0, entry.Size, error, reached);
@@ -276,13 +287,13 @@ std::vector<std::string> EntryPaths() {
 
 // Safety copies named by entries nobody holds (the only good copies of
 // files that could not be restored).
-bool JournalKeeps(const struct stat& st, std::string& file) {
+bool JournalKeeps(const std::string& safety, const struct stat& st, std::string& file) {
     for (const std::string& path : EntryPaths()) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         TEntry entry;
-        const bool named =
-            ReadEntry(fd, entry) && Identified(st, entry.SafetyDevice, entry.SafetyInode);
+        const bool named = ReadEntry(fd, entry) && entry.Safety == safety &&
+                           Identified(st, entry.SafetyDevice, entry.SafetyInode);
         ::close(fd);
         if (named) {
             file = entry.File;
@@ -421,14 +432,27 @@ std::vector<std::string> RecoverInterruptedReplaces() {
     return lines;
 }
 
-bool IsReplaceTempName(std::string_view name) {
+namespace {
+
+// The count of unique characters of a temporary name (0: not one).
+std::size_t TempUniqueCount(std::string_view name) {
     const std::size_t marker = std::strlen(TempMarker);
-    if (name.size() < 2 + marker + TempUniqueChars || name[0] != '.') return false;
-    const std::string_view tail = name.substr(name.size() - marker - TempUniqueChars);
-    if (!tail.starts_with(TempMarker)) return false;
-    return std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(marker), tail.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
+    for (const std::size_t unique : {ReplaceTempUniqueChars, EarlierReplaceTempUniqueChars}) {
+        if (name.size() < 2 + marker + unique || name[0] != '.') continue;
+        const std::string_view tail = name.substr(name.size() - marker - unique);
+        if (!tail.starts_with(TempMarker)) continue;
+        if (std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(marker), tail.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            }))
+            return unique;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool IsReplaceTempName(std::string_view name) {
+    return TempUniqueCount(name) != 0;
 }
 
 std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
@@ -456,9 +480,17 @@ std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
             entry.st_dev == st.st_dev && entry.st_ino == st.st_ino) {
             const std::string path = folder + "/" + name;
             std::string file;
-            if (JournalKeeps(st, file)) {
+            if (JournalKeeps(path, st, file)) {
                 lines.push_back("Kept " + path + ": it holds the original contents of " + file +
                                 " from an interrupted replace that could not be undone.");
+            } else if (TempUniqueCount(name) == EarlierReplaceTempUniqueChars) {
+                const std::size_t cut =
+                    name.size() - std::strlen(TempMarker) - EarlierReplaceTempUniqueChars;
+                lines.push_back("Kept " + path +
+                                ": an interrupted replace of an earlier version left it, and "
+                                "it may be the only complete copy of " +
+                                folder + "/" + name.substr(1, cut - 1) +
+                                ". Compare the two, then remove the one you do not need.");
             } else if (::unlinkat(dirFd, name.c_str(), 0) == 0) {
                 lines.push_back("Removed " + path +
                                 ", a temporary file left over from an interrupted replace.");

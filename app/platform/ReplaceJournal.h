@@ -15,10 +15,10 @@
 // ("writing") or finished ("written"), and the user is told which file and
 // what was done.
 //
-// Temporary files of a replace are named "." + name + ".lintrove-XXXXXX"
-// and are locked by the process writing them. One that nobody holds is
-// left over from a killed run: it is removed, unless the journal names it
-// as the only good copy of a file, which is kept and reported.
+// Temporary files of a replace are named "." + name + ".lintrove-" and a
+// unique part, and are locked by the process writing them. One that nobody
+// holds is left over from a killed run: it is removed, unless the journal
+// names it as the only good copy of a file, which is kept and reported.
 #pragma once
 
 #include <cstdint>
@@ -79,11 +79,20 @@ private:
 // one report line per file dealt with (empty when there was none).
 std::vector<std::string> RecoverInterruptedReplaces();
 
-// Whether name is that of a replace's temporary file.
+// The unique part of a temporary file's name: this many letters and
+// digits after ".lintrove-". Earlier versions made 6, and did not journal
+// their in-place rewrites.
+inline constexpr std::size_t ReplaceTempUniqueChars = 8;
+inline constexpr std::size_t EarlierReplaceTempUniqueChars = 6;
+
+// Whether name is that of a replace's temporary file (of this version or an
+// earlier one).
 bool IsReplaceTempName(std::string_view name);
 
 // Removes the leftover temporary files of killed replaces from folder; one
-// report line per file removed or kept.
+// report line per file removed or kept. A leftover of an earlier version
+// may be the only complete copy of a file torn by a kill: it is kept and
+// reported, never removed.
 std::vector<std::string> SweepReplaceLeftovers(const std::string& folder);
 
 // Writes the bytes [begin, end) of from over the same bytes of to (pread

@@ -15,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -381,6 +383,116 @@ TEST(ReplaceCrash, AKillAtEveryStepLeavesTheFileWholeAfterTheNextStart) {
                       1);
         }
     }
+}
+
+TEST(ReplaceCrash, ATornFileThatCannotBeRestoredKeepsItsSafetyCopyAndSaysWhere) {
+    TestFolder folder;
+    const std::string path = folder / "a.txt";
+    std::string original;
+    for (int i = 0; i < 8000; ++i)
+        original += "line " + std::to_string(10000 + i) + " x\n";
+    WriteAged(path, original);
+    ASSERT_EQ(::link(path.c_str(), (folder / "b.txt").c_str()), 0);
+    auto record = Searched(path, "x");
+    const int status = InChild([&] {
+        const TReplaceData options = Overwriting("YY");
+        TProgramData program;
+        TSectionHost host;
+        TReplaceEngine engine(options, program, host);
+        engine.AtStep = [](TStep step) {
+            if (step == TStep::InPlaceWriting) ::raise(SIGKILL);
+        };
+        engine.ReplaceInFile(*record);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Before the next start the torn file goes and another takes its name.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    WriteAged(path, "another\n");
+    // The safety copy is the leftover that holds the original.
+    std::string safety;
+    for (const std::string& name : Leftovers(folder.Path))
+        if (ReadBytes(folder / name) == original) safety = folder / name;
+    ASSERT_FALSE(safety.empty());
+
+    // Every start says where the original is, and nothing removes it.
+    for (int start = 0; start < 2; ++start) {
+        const std::vector<std::string> told = RecoverInterruptedReplaces();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "An interrupted replace in " + path +
+                               " could not be undone (another file now has its name). Its "
+                               "original contents are kept in " +
+                               safety + ".");
+    }
+    // The sweep removes the side copy and keeps the safety copy.
+    const std::vector<std::string> swept = SweepReplaceLeftovers(folder.Path);
+    EXPECT_NE(std::find(swept.begin(), swept.end(),
+                        "Kept " + safety + ": it holds the original contents of " + path +
+                            " from an interrupted replace that could not be undone."),
+              swept.end());
+    EXPECT_EQ(Leftovers(folder.Path), std::vector<std::string>{BaseName(safety)});
+    EXPECT_EQ(ReadBytes(safety), original);
+    EXPECT_EQ(ReadBytes(path), "another\n");
+
+    // Once the user has dealt with the copy, the next start says so once.
+    ASSERT_EQ(::unlink(safety.c_str()), 0);
+    EXPECT_EQ(RecoverInterruptedReplaces().size(), 1u);
+    EXPECT_EQ(RecoverInterruptedReplaces(), std::vector<std::string>{});
+    EXPECT_EQ(JournalEntries(), std::vector<std::string>{});
+}
+
+// --- Leftovers ---------------------------------------------------------------
+
+TEST(ReplaceLeftovers, TheSweepRemovesWhatNoRunHoldsAndKeepsAnEarlierVersionsCopy) {
+    struct TCase {
+        const char* Name;
+        bool Held;       // a replace running now holds it
+        const char* Was; // the report line begins so; empty: no line, the file stays
+    };
+    const TCase cases[] = {
+        {".a.txt.lintrove-Qw3rTy12", false, "Removed "},
+        {".a.txt.bak.lintrove-Qw3rTy34", false, "Removed "},
+        {".a.txt.lintrove-Qw3rTy56", true, ""},
+        {".a.txt.lintrove-Qw3rTy", false, "Kept "},
+        {".a.txt.lintrove-Qw3r", false, ""},    // not a name of ours
+        {"a.txt.lintrove-Qw3rTy78", false, ""}, // not hidden
+    };
+    TestFolder folder;
+    WriteAged(folder / "a.txt", "x\n");
+    std::vector<int> held;
+    for (const TCase& c : cases) {
+        WriteAged(folder / c.Name, "x\n");
+        if (c.Held) {
+            const int fd = ::open((folder / c.Name).c_str(), O_RDONLY);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            held.push_back(fd);
+        }
+    }
+    const std::vector<std::string> lines = SweepReplaceLeftovers(folder.Path);
+    std::vector<std::string> stay{"a.txt"};
+    std::size_t reported = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = folder / c.Name;
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with(std::string(c.Was) + path);
+        });
+        if (*c.Was) {
+            ++reported;
+            EXPECT_NE(line, lines.end());
+        }
+        if (std::string(c.Was) != "Removed ") stay.push_back(c.Name);
+    }
+    EXPECT_EQ(lines.size(), reported);
+    std::sort(stay.begin(), stay.end());
+    EXPECT_EQ(FolderEntries(folder.Path), stay);
+    // The earlier version's copy is named as what it may be.
+    for (const std::string& line : lines)
+        if (line.starts_with("Kept ")) {
+            EXPECT_NE(line.find("only complete copy of " + (folder / "a.txt")), std::string::npos)
+                << line;
+        }
+    for (const int fd : held)
+        ::close(fd);
 }
 
 // --- Another program writing during the commit -------------------------------

@@ -21,7 +21,7 @@ private slots:
         QTemporaryDir files;
         const QByteArray original = "old line one\nold line two\n";
         const std::string path = WriteFile(files, "a.txt", original);
-        const std::string safetyPath = WriteFile(files, ".a.txt.lintrove-Ab12Cd", original);
+        const std::string safetyPath = WriteFile(files, ".a.txt.lintrove-Ab12Cd34", original);
         struct stat fileStat {};
         struct stat safetyStat {};
         QCOMPARE(::stat(path.c_str(), &fileStat), 0);
