@@ -79,20 +79,6 @@ std::string NotRestoredText(int error, const std::string& safety) {
 
 // --- Small checked file helpers -------------------------------------------
 
-bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Reads up to size bytes at offset; the count read, or -1 with error set.
 ssize_t PReadSome(int fd, char* into, std::size_t size, off_t offset, int& error) {
     for (;;) {
@@ -288,7 +274,7 @@ public:
     }
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     bool Flush() {
-        if (!Failed && !Buffer.empty() && !WriteAll(Fd, Buffer.data(), Buffer.size(), Error))
+        if (!Failed && !Buffer.empty() && !WriteFully(Fd, Buffer.data(), Buffer.size(), Error))
             Failed = true;
         Buffer.clear();
         return !Failed;
@@ -311,7 +297,7 @@ bool CopyContents(int from, int to, int& error) {
         const ssize_t n = PReadSome(from, block.data(), block.size(), offset, error);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteAll(to, block.data(), static_cast<std::size_t>(n), error)) return false;
+        if (!WriteFully(to, block.data(), static_cast<std::size_t>(n), error)) return false;
         offset += n;
     }
 }
@@ -803,7 +789,11 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     } else {
         int error = 0;
         off_t reached = 0;
-        if (!entry.MarkWriting()) return refuse(JournalFailedText(entry.Error));
+        if (!entry.MarkWriting()) {
+            Host.WriteMessageLine(JournalFailedText(entry.Error));
+            backupLine();
+            return finish(false);
+        }
         if (!OverwriteInPlace(copy.Fd, in.Fd, writer.Written, error, reached,
                               AtStep
                                   ? std::function<void()>([this] { Step(TStep::InPlaceWriting); })

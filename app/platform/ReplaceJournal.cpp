@@ -65,22 +65,6 @@ std::string Decode(const std::string& text) {
     return out;
 }
 
-bool WriteAll(int fd, const std::string& data, int& error) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -357,7 +341,7 @@ bool TReplaceJournalEntry::Begin(const std::string& filePath, const struct stat&
                   static_cast<long long>(file.st_mtim.tv_nsec));
     text += ids;
     const std::string final = folder + "/" + EntryPrefix + made.substr(made.size() - 6);
-    if (!WriteAll(fd, text, Error) || ::fsync(fd) != 0 ||
+    if (!WriteFully(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
         ::rename(made.c_str(), final.c_str()) != 0) {
         if (Error == 0) Error = errno;
         ::close(fd);
@@ -501,6 +485,20 @@ std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
     if (!lines.empty()) ::fsync(dirFd);
     ::close(dirFd);
     return lines;
+}
+
+bool WriteFully(int fd, const char* data, std::size_t size, int& error) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool WriteOver(int from, int to, off_t begin, off_t end, int& error, off_t& reached) {

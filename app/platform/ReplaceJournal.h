@@ -21,6 +21,7 @@
 // names it as the only good copy of a file, which is kept and reported.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -94,6 +95,10 @@ bool IsReplaceTempName(std::string_view name);
 // may be the only complete copy of a file torn by a kill: it is kept and
 // reported, never removed.
 std::vector<std::string> SweepReplaceLeftovers(const std::string& folder);
+
+// Writes all size bytes of data at fd's offset; false with error set when
+// a write fails (EINTR is retried).
+bool WriteFully(int fd, const char* data, std::size_t size, int& error);
 
 // Writes the bytes [begin, end) of from over the same bytes of to (pread
 // and pwrite, so neither offset moves); reached is how far to was written.

@@ -4,12 +4,11 @@
 // writing during the commit, text moved under the same size and time. The
 // disturbing party is a forked process, started at a step of the engine.
 #include "FileList.h"
-#include "LineScanner.h"
-#include "OpenFile.h"
 #include "Paths.h"
 #include "ReplaceEngine.h"
 #include "ReplaceJournal.h"
 
+#include "ReplaceTestSupport.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -30,7 +29,9 @@
 using namespace lintrove;
 using lintrove::testing::FolderEntries;
 using lintrove::testing::ReadBytes;
+using lintrove::testing::Searched;
 using lintrove::testing::TestFolder;
+using lintrove::testing::WriteFile;
 using TStep = TReplaceEngine::TStep;
 
 namespace {
@@ -75,34 +76,11 @@ private:
     std::string Current;
 };
 
-// An hour old, so the replace's own write always changes the time.
-void WriteAged(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    const std::time_t past = std::time(nullptr) - 3600;
-    const timespec times[2] = {{past, 0}, {past, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 void CopyTime(const std::string& from, const std::string& to) {
     struct stat st {};
     ::stat(from.c_str(), &st);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-}
-
-// The record a quick search for text makes of path.
-std::unique_ptr<TFileData> Searched(const std::string& path, const std::string& text) {
-    auto record = std::make_unique<TFileData>(DirName(path), BaseName(path));
-    TSearchData data;
-    data.SearchString = text;
-    data.SearchMode = SearchModeQuick;
-    data.FieldNumber = 1;
-    data.FieldStart = 1;
-    data.FieldWidth = 100;
-    const TLineScanner scanner(data);
-    const TScanControl control{[] { return false; }, [] {}};
-    ScanFile(*record, scanner, control, record->Matches);
-    return record;
 }
 
 TReplaceData Overwriting(const std::string& replacement) {
@@ -137,6 +115,22 @@ int InChild(const std::function<void()>& body) {
     return status;
 }
 
+// Replaces record's matches by replacement, overwriting, in a forked child
+// that is killed at step; true when it was.
+bool KilledAt(const TFileData& record, const std::string& replacement, TStep at) {
+    const int status = InChild([&] {
+        const TReplaceData options = Overwriting(replacement);
+        TProgramData program;
+        TSectionHost host;
+        TReplaceEngine engine(options, program, host);
+        engine.AtStep = [at](TStep step) {
+            if (step == at) ::raise(SIGKILL);
+        };
+        engine.ReplaceInFile(record);
+    });
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 bool Refused(const std::vector<std::string>& lines) {
     return !lines.empty() && lines[0] == RefusedChangedText;
 }
@@ -155,8 +149,8 @@ TEST(ReplaceIdentity, ALinkSwappedInAfterTheSearchWritesNothingElsewhere) {
             TestFolder folder;
             const std::string path = folder / "a.txt";
             const std::string victim = folder / "victim.txt";
-            WriteAged(path, "x x\n");
-            WriteAged(victim, "keep\n");
+            WriteFile(path, "x x\n");
+            WriteFile(victim, "keep\n");
             CopyTime(path, victim);
             if (hardLinked) {
                 ASSERT_EQ(::link(path.c_str(), (folder / "b.txt").c_str()), 0);
@@ -190,7 +184,7 @@ TEST(ReplaceIdentity, ALinkSwappedInAfterTheSearchWritesNothingElsewhere) {
 TEST(ReplaceIdentity, TextMovedUnderTheSameSizeAndTimeIsNotReplaced) {
     TestFolder folder;
     const std::string path = folder / "a.txt";
-    WriteAged(path, "x one\nother\n");
+    WriteFile(path, "x one\nother\n");
     auto record = Searched(path, "x");
     struct stat before {};
     ::stat(path.c_str(), &before);
@@ -223,7 +217,7 @@ TEST(ReplaceLock, TwoProcessesOverTheSameFilesChangeEachFileExactlyOnce) {
     TFileList list;
     for (int i = 0; i < Files; ++i) {
         const std::string path = folder / ("f" + std::to_string(100 + i) + ".txt");
-        WriteAged(path, original);
+        WriteFile(path, original);
         // Every other file has a second name: it is written in place.
         if (i % 2 == 1) {
             ASSERT_EQ(::link(path.c_str(), (path + ".link").c_str()), 0);
@@ -332,22 +326,12 @@ TEST(ReplaceCrash, AKillAtEveryStepLeavesTheFileWholeAfterTheNextStart) {
                      << "hard linked " << c.HardLinked << ", step " << static_cast<int>(c.Step));
         TestFolder folder;
         const std::string path = folder / "a.txt";
-        WriteAged(path, original);
+        WriteFile(path, original);
         if (c.HardLinked) {
             ASSERT_EQ(::link(path.c_str(), (folder / "b.txt").c_str()), 0);
         }
         auto record = Searched(path, "x");
-        const int status = InChild([&] {
-            const TReplaceData options = Overwriting("YY");
-            TProgramData program;
-            TSectionHost host;
-            TReplaceEngine engine(options, program, host);
-            engine.AtStep = [&](TStep step) {
-                if (step == c.Step) ::raise(SIGKILL);
-            };
-            engine.ReplaceInFile(*record);
-        });
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_TRUE(KilledAt(*record, "YY", c.Step));
 
         // The next start.
         const std::vector<std::string> told = RecoverInterruptedReplaces();
@@ -391,23 +375,13 @@ TEST(ReplaceCrash, ATornFileThatCannotBeRestoredKeepsItsSafetyCopyAndSaysWhere) 
     std::string original;
     for (int i = 0; i < 8000; ++i)
         original += "line " + std::to_string(10000 + i) + " x\n";
-    WriteAged(path, original);
+    WriteFile(path, original);
     ASSERT_EQ(::link(path.c_str(), (folder / "b.txt").c_str()), 0);
     auto record = Searched(path, "x");
-    const int status = InChild([&] {
-        const TReplaceData options = Overwriting("YY");
-        TProgramData program;
-        TSectionHost host;
-        TReplaceEngine engine(options, program, host);
-        engine.AtStep = [](TStep step) {
-            if (step == TStep::InPlaceWriting) ::raise(SIGKILL);
-        };
-        engine.ReplaceInFile(*record);
-    });
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(KilledAt(*record, "YY", TStep::InPlaceWriting));
     // Before the next start the torn file goes and another takes its name.
     ASSERT_EQ(::unlink(path.c_str()), 0);
-    WriteAged(path, "another\n");
+    WriteFile(path, "another\n");
     // The safety copy is the leftover that holds the original.
     std::string safety;
     for (const std::string& name : Leftovers(folder.Path))
@@ -457,10 +431,10 @@ TEST(ReplaceLeftovers, TheSweepRemovesWhatNoRunHoldsAndKeepsAnEarlierVersionsCop
         {"a.txt.lintrove-Qw3rTy78", false, ""}, // not hidden
     };
     TestFolder folder;
-    WriteAged(folder / "a.txt", "x\n");
+    WriteFile(folder / "a.txt", "x\n");
     std::vector<int> held;
     for (const TCase& c : cases) {
-        WriteAged(folder / c.Name, "x\n");
+        WriteFile(folder / c.Name, "x\n");
         if (c.Held) {
             const int fd = ::open((folder / c.Name).c_str(), O_RDONLY);
             ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -513,7 +487,7 @@ TEST(ReplaceCommit, AnAppendDuringTheCommitIsKeptAndTheFileRefused) {
                      << "hard linked " << c.HardLinked << ", step " << static_cast<int>(c.Step));
         TestFolder folder;
         const std::string path = folder / "a.txt";
-        WriteAged(path, "x\n");
+        WriteFile(path, "x\n");
         if (c.HardLinked) {
             ASSERT_EQ(::link(path.c_str(), (folder / "b.txt").c_str()), 0);
         }

@@ -8,6 +8,7 @@
 #include "ReplaceJournal.h"
 #include "TempFolder.h"
 
+#include "ReplaceTestSupport.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -28,7 +29,9 @@
 using namespace lintrove;
 using lintrove::testing::FolderEntries;
 using lintrove::testing::ReadBytes;
+using lintrove::testing::Searched;
 using lintrove::testing::TestFolder;
+using lintrove::testing::WriteFile;
 
 namespace {
 
@@ -106,33 +109,6 @@ struct TRig {
         Options.MakeBackup = backup;
     }
 };
-
-void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    ::chmod(path.c_str(), mode);
-    // An hour ago, so a replace within the same two seconds still changes the date.
-    const std::time_t past = std::time(nullptr) - 3600;
-    const timespec times[2] = {{past, 0}, {past, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-// The record a search for text (quick mode, whole lines) makes of path.
-std::unique_ptr<TFileData> Searched(const std::string& path, const std::string& text) {
-    auto record = std::make_unique<TFileData>(DirName(path), BaseName(path));
-    TSearchData data;
-    data.SearchString = text;
-    data.SearchMode = SearchModeQuick;
-    data.FieldNumber = 1;
-    data.FieldStart = 1;
-    data.FieldWidth = 100;
-    const TLineScanner scanner(data);
-    const TScanControl control{[] { return false; }, [] {}};
-    ScanFile(*record, scanner, control, record->Matches);
-    return record;
-}
 
 // A record of path with the given matches (line, start, end).
 std::unique_ptr<TFileData> WithMatches(const std::string& path,
