@@ -438,6 +438,8 @@ std::string TReplaceEngine::NewName(const TFileData& file, bool shortFilenames) 
 void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     if (IsRunning) return;
     IsRunning = true;
+    // Each run looks again for what killed runs left meanwhile.
+    SweptFolders.clear();
     Host.SetDetailsText(1, ReplaceResultsText);
     Host.SetStatusText(ReplaceInProgressText);
     Host.BeginDocument();

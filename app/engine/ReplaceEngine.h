@@ -173,7 +173,8 @@ private:
     const TProgramData& Program;
     TReplaceHost& Host;
     bool IsRunning = false;
-    // Folders already swept for leftovers of killed runs during this run.
+    // Folders already swept for leftovers of killed runs during this run
+    // (each run sweeps afresh).
     std::set<std::string> SweptFolders;
 
     void Step(TStep step) {
