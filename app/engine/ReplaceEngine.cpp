@@ -239,9 +239,10 @@ private:
                 return false;
             }
             // Locked at once; should a sweep have taken the name between the
-            // creation and the lock, the file is made again.
+            // creation and the lock, the file is made again. (Where the file
+            // system keeps no locks, a sweep never removes anything.)
             struct stat st {};
-            if (!TryLockForReplace(fd) || ::fstat(fd, &st) != 0 ||
+            if (LockForReplace(fd, 0) == TLockResult::Busy || ::fstat(fd, &st) != 0 ||
                 !NamesFile(FolderFd, candidate, st)) {
                 ::close(fd);
                 continue;

@@ -322,8 +322,15 @@ bool TReplaceJournalEntry::Begin(const std::string& filePath, const struct stat&
         return false;
     }
     const std::string made = buffer.data();
-    // Locked from the start: a recovery running now leaves it alone.
-    TryLockForReplace(fd);
+    // Locked from the start: a recovery running now leaves it alone. Where
+    // no lock can be had, another start could not tell this entry from one
+    // a dead process left, and would undo a rewrite under way: no entry.
+    if (LockForReplace(fd, 0) != TLockResult::Locked) {
+        Error = ENOLCK;
+        ::close(fd);
+        ::unlink(made.c_str());
+        return false;
+    }
     char ids[160];
     std::string text = JournalHeader;
     text += StatePrefix;
