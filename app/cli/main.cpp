@@ -11,8 +11,13 @@
 // complete (and its rows and document are written, as they read the files
 // as the search saw them). Its exit status is its own: 0 a replacement was
 // made, 1 none, 2 the run could not be done as asked or a file was not
-// changed. An interrupt during the replace only asks it to stop before the
-// next change; it never ends the process in the middle of a file's commit.
+// changed. An interrupt (SIGINT, SIGTERM or SIGHUP) during the replace only
+// asks it to stop before the next change; it never ends the process in the
+// middle of a file's commit: the file in work keeps its original, its
+// temporary files are removed, and the exit status is 130.
+//
+// Every start first finishes or undoes the in-place rewrites a killed run
+// left unfinished, and says so on standard error.
 #include "AllMatches.h"
 #include "CharClass.h"
 #include "ConsoleHost.h"
@@ -30,6 +35,7 @@
 #include "Rep.h"
 #include "ReplaceData.h"
 #include "ReplaceEngine.h"
+#include "ReplaceJournal.h"
 #include "SearchData.h"
 #include "SearchEngine.h"
 #include "SearchRun.h"
@@ -76,8 +82,9 @@ void InstallInterruptHandler(bool once = true) {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = once ? SA_RESETHAND : 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) and a polite kill stop the run as Ctrl-C does.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 int Fail(const std::string& message) {
@@ -212,6 +219,11 @@ int Run(const std::vector<std::string>& params) {
         std::printf("lintrove %s\n", LINTROVE_PRODUCT_VERSION);
         return std::fflush(stdout) == 0 ? ExitMatch : ExitTrouble;
     }
+    // An in-place rewrite that a killed run left half done is dealt with
+    // before anything else reads the files.
+    for (const std::string& line : RecoverInterruptedReplaces())
+        std::fprintf(stderr, "lintrove: %s\n", line.c_str());
+    PinReplaceJournalFolder();
     // The console twin keeps out of the window's stored settings: the view
     // settings of the document writer are read from (and written back to) a
     // settings folder of this process alone, so they are the defaults.

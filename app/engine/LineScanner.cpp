@@ -220,8 +220,10 @@ int32_t TLineScanner::ScanSearchedText(std::string_view line, int32_t lineNumber
     int32_t made = 0;
     const bool found = ScanText(searched, terminated, scratch, [&](std::size_t s, std::size_t e) {
         if (Invert) return;
-        matches.Add(TMatch(lineNumber, lineLength, fieldOffset + 1 + static_cast<int32_t>(s),
-                           fieldOffset + 1 + static_cast<int32_t>(e)));
+        TMatch match(lineNumber, lineLength, fieldOffset + 1 + static_cast<int32_t>(s),
+                     fieldOffset + 1 + static_cast<int32_t>(e));
+        match.TextHash = MatchTextHash(searched.substr(s, e - s));
+        matches.Add(match);
         ++made;
     });
     if (Invert && !found) {

@@ -3,6 +3,8 @@
 #include "ReplaceEngine.h"
 
 #include "Paths.h"
+#include "ReplaceJournal.h"
+#include "ReplaceLock.h"
 #include "TempFolder.h"
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -64,43 +68,16 @@ std::string RestoredText(int error) {
     return "Replace not performed - the original file could not be written: " + ErrorText(error) +
            ". The original file has been restored.";
 }
+std::string JournalFailedText(int error) {
+    return "Replace not performed - the replace journal could not be written in " +
+           ReplaceJournalFolder() + ": " + ErrorText(error) + ". The original file is unchanged.";
+}
 std::string NotRestoredText(int error, const std::string& safety) {
     return "The original file could not be written: " + ErrorText(error) +
            ", and restoring it failed. Its original contents are kept in " + safety + ".";
 }
 
 // --- Small checked file helpers -------------------------------------------
-
-bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool PWriteAll(int fd, const char* data, std::size_t size, off_t offset, int& error,
-               off_t& reached) {
-    reached = offset;
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, reached);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        reached += n;
-    }
-    return true;
-}
 
 // Reads up to size bytes at offset; the count read, or -1 with error set.
 ssize_t PReadSome(int fd, char* into, std::size_t size, off_t offset, int& error) {
@@ -114,52 +91,94 @@ ssize_t PReadSome(int fd, char* into, std::size_t size, off_t offset, int& error
     }
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd); // a rename is durable once its folder is
-    ::close(fd);
+// Opens folder for use as the base of *at calls (and for fsync when it may
+// be read); -1 when it cannot be opened.
+int OpenFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+void SyncFolder(int folderFd) {
+    ::fsync(folderFd); // a rename is durable once its folder is (fails harmlessly on O_PATH)
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The file is still the one that was read: same inode, size and time.
-bool Unchanged(const struct stat& read, const std::string& path) {
-    struct stat now {};
-    return ::stat(path.c_str(), &now) == 0 && SameFile(read, now) && now.st_size == read.st_size &&
-           now.st_mtim.tv_sec == read.st_mtim.tv_sec && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
+// The same file with the same size and time of last write.
+bool SameState(const struct stat& a, const struct stat& b) {
+    return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// A file with a unique name that is removed when the object goes, unless
-// it was given its final name.
+// The entry name of folderFd is the file st describes.
+bool NamesFile(int folderFd, const std::string& name, const struct stat& st) {
+    struct stat entry {};
+    return ::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(entry.st_mode) && SameFile(entry, st);
+}
+
+// After the exchange of names: the original, open as fd, has not been
+// written since it was read (its name is no longer checked: it now has the
+// copy's).
+bool UnwrittenSinceRead(int fd, const struct stat& read) {
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && SameState(now, read);
+}
+
+class TFd {
+public:
+    explicit TFd(int fd = -1) : Fd(fd) {}
+    ~TFd() {
+        if (Fd >= 0) ::close(Fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Fd;
+};
+
+// A file with a unique name ("." + name + ".lintrove-" + letters) that is
+// removed when the object goes, unless it was given its final name. It is
+// made and renamed through a descriptor of its folder, so a folder swapped
+// on the way cannot send it elsewhere, and it stays locked while it lives:
+// a sweep for leftovers of killed runs passes over it.
 class TTempFile {
 public:
     TTempFile() = default;
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;
-    ~TTempFile() { Discard(); }
+    ~TTempFile() {
+        Discard();
+        if (FolderFd >= 0) ::close(FolderFd);
+    }
 
-    // Creates "." + name + a unique part in folder, mode 0600; false with
-    // Error set when that is not possible.
+    // Creates the file in folder (opened here) mode 0600; false with Error
+    // set when that is not possible.
     bool Create(const std::string& folder, const std::string& name) {
-        std::string pattern =
-            JoinPath(folder, "." + name.substr(0, TempStemMax) + ".lintrove-XXXXXX");
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        Fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-        if (Fd < 0) {
+        const int folderFd = OpenFolder(folder);
+        if (folderFd < 0) {
             Error = errno;
             return false;
         }
-        Path = buffer.data();
-        return true;
+        return CreateIn(folderFd, folder, name);
+    }
+
+    // The same in the folder of folderFd (kept open by the caller; this
+    // object works through a duplicate of it).
+    bool Create(int folderFd, const std::string& folder, const std::string& name) {
+        const int own = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) {
+            Error = errno;
+            return false;
+        }
+        return CreateIn(own, folder, name);
     }
 
     // Gives the file the original's permission bits and, where permitted,
-    // its owner; flushes it to the disk and closes it. OwnerKept tells
-    // whether the owner is the original's.
+    // its owner, and flushes it to the disk. OwnerKept tells whether the
+    // owner is the original's.
     bool Finish(const struct stat& original) {
         OwnerKept = original.st_uid == ::geteuid() && original.st_gid == ::getegid();
         if (!OwnerKept) OwnerKept = ::fchown(Fd, original.st_uid, original.st_gid) == 0;
@@ -167,40 +186,81 @@ public:
             Error = errno;
             return false;
         }
-        const int fd = Fd;
-        Fd = -1;
-        if (::close(fd) != 0) {
-            Error = errno;
-            return false;
-        }
         return true;
     }
 
-    // Renames the finished file to target; it is then no longer removed.
+    // Renames the finished file to target (a name in this file's folder,
+    // or a path); it is then no longer removed.
     bool RenameTo(const std::string& target) {
-        if (::rename(Path.c_str(), target.c_str()) != 0) {
+        return RenameAt(target.find('/') == std::string::npos ? FolderFd : AT_FDCWD, target);
+    }
+    bool RenameAt(int folderFd, const std::string& name) {
+        if (::renameat(FolderFd, Name.c_str(), folderFd, name.c_str()) != 0) {
             Error = errno;
             return false;
         }
-        SyncFolder(DirName(target));
-        Path.clear();
+        SyncFolder(folderFd == AT_FDCWD ? FolderFd : folderFd);
+        Release();
         return true;
     }
 
     // Keeps the file whatever happens (it holds the only good copy).
-    void Keep() { Path.clear(); }
+    void Keep() { Release(); }
 
     void Discard() {
-        if (Fd >= 0) ::close(Fd);
-        Fd = -1;
-        if (!Path.empty()) ::unlink(Path.c_str());
-        Path.clear();
+        if (!Name.empty()) ::unlinkat(FolderFd, Name.c_str(), 0);
+        Release();
     }
 
     int Fd = -1;
-    std::string Path;
+    int FolderFd = -1;
+    std::string Name; // in FolderFd; empty once given its final name or kept
+    std::string Path; // folder + "/" + Name, for reports
     int Error = 0;
     bool OwnerKept = false;
+
+private:
+    bool CreateIn(int folderFd, const std::string& folder, const std::string& name) {
+        Release();
+        if (FolderFd >= 0) ::close(FolderFd);
+        FolderFd = folderFd;
+        static constexpr char Letters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        static thread_local std::mt19937 random{std::random_device{}()};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = "." + name.substr(0, TempStemMax) + ".lintrove-";
+            for (std::size_t i = 0; i < ReplaceTempUniqueChars; ++i)
+                candidate += Letters[random() % (sizeof Letters - 1)];
+            const int fd = ::openat(FolderFd, candidate.c_str(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                Error = errno;
+                return false;
+            }
+            // Locked at once; should a sweep have taken the name between the
+            // creation and the lock, the file is made again. (Where the file
+            // system keeps no locks, a sweep never removes anything.)
+            struct stat st {};
+            if (LockForReplace(fd, 0) == TLockResult::Busy || ::fstat(fd, &st) != 0 ||
+                !NamesFile(FolderFd, candidate, st)) {
+                ::close(fd);
+                continue;
+            }
+            Fd = fd;
+            Name = candidate;
+            Path = JoinPath(folder, candidate);
+            return true;
+        }
+        Error = EEXIST;
+        return false;
+    }
+
+    void Release() {
+        if (Fd >= 0) ::close(Fd);
+        Fd = -1;
+        Name.clear();
+    }
 };
 
 // Buffers the side copy and writes it with every write checked.
@@ -215,7 +275,7 @@ public:
     }
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     bool Flush() {
-        if (!Failed && !Buffer.empty() && !WriteAll(Fd, Buffer.data(), Buffer.size(), Error))
+        if (!Failed && !Buffer.empty() && !WriteFully(Fd, Buffer.data(), Buffer.size(), Error))
             Failed = true;
         Buffer.clear();
         return !Failed;
@@ -238,14 +298,16 @@ bool CopyContents(int from, int to, int& error) {
         const ssize_t n = PReadSome(from, block.data(), block.size(), offset, error);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteAll(to, block.data(), static_cast<std::size_t>(n), error)) return false;
+        if (!WriteFully(to, block.data(), static_cast<std::size_t>(n), error)) return false;
         offset += n;
     }
 }
 
 // Writes the first size bytes of from over to, from offset 0, and sets the
-// length of to to size. reached is how far to was written.
-bool OverwriteInPlace(int from, int to, off_t size, int& error, off_t& reached) {
+// length of to to size. reached is how far to was written. afterFirstBlock
+// runs once the first block is written (tests stop the process there).
+bool OverwriteInPlace(int from, int to, off_t size, int& error, off_t& reached,
+                      const std::function<void()>& afterFirstBlock) {
     reached = 0;
     // Reserving the blocks first makes a full disk fail before any byte of
     // the original is changed; file systems without the call are written
@@ -255,22 +317,10 @@ bool OverwriteInPlace(int from, int to, off_t size, int& error, off_t& reached) 
         error = errno;
         return false;
     }
-    std::vector<char> block(BlockSize);
-    while (reached < size) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<off_t>(size - reached, static_cast<off_t>(BlockSize)));
-        const ssize_t n = PReadSome(from, block.data(), want, reached, error);
-        if (n < 0) return false;
-        if (n == 0) {
-            error = EIO; // the copy is shorter than it was written
-            return false;
-        }
-        off_t end = reached;
-        const bool ok =
-            PWriteAll(to, block.data(), static_cast<std::size_t>(n), reached, error, end);
-        reached = end;
-        if (!ok) return false;
-    }
+    const off_t first = std::min<off_t>(size, static_cast<off_t>(BlockSize));
+    if (!WriteOver(from, to, 0, first, error, reached)) return false;
+    if (afterFirstBlock) afterFirstBlock();
+    if (!WriteOver(from, to, first, size, error, reached)) return false;
     if (::ftruncate(to, size) != 0 || ::fsync(to) != 0) {
         error = errno;
         // The length may have changed: the whole of it needs restoring.
@@ -285,31 +335,9 @@ bool OverwriteInPlace(int from, int to, off_t size, int& error, off_t& reached) 
 bool RestoreInPlace(int safety, int to, off_t originalSize, off_t reached) {
     int error = 0;
     off_t done = 0;
-    std::vector<char> block(BlockSize);
-    const off_t limit = std::min(reached, originalSize);
-    while (done < limit) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<off_t>(limit - done, static_cast<off_t>(BlockSize)));
-        const ssize_t n = PReadSome(safety, block.data(), want, done, error);
-        if (n <= 0) return false;
-        off_t end = done;
-        if (!PWriteAll(to, block.data(), static_cast<std::size_t>(n), done, error, end))
-            return false;
-        done = end;
-    }
-    return ::ftruncate(to, originalSize) == 0 && ::fsync(to) == 0;
+    return WriteOver(safety, to, 0, std::min(reached, originalSize), error, done) &&
+           ::ftruncate(to, originalSize) == 0 && ::fsync(to) == 0;
 }
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd() {
-        if (Fd >= 0) ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Fd;
-};
 
 } // namespace
 
@@ -411,6 +439,8 @@ std::string TReplaceEngine::NewName(const TFileData& file, bool shortFilenames) 
 void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     if (IsRunning) return;
     IsRunning = true;
+    // Each run looks again for what killed runs left meanwhile.
+    SweptFolders.clear();
     Host.SetDetailsText(1, ReplaceResultsText);
     Host.SetStatusText(ReplaceInProgressText);
     Host.BeginDocument();
@@ -436,6 +466,12 @@ void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     if (failure) std::rethrow_exception(failure);
 }
 
+void TReplaceEngine::SweepFolder(const std::string& folder) {
+    if (!SweptFolders.insert(folder).second) return;
+    for (const std::string& line : SweepReplaceLeftovers(folder))
+        Host.WriteMessageLine(line);
+}
+
 bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     Host.WriteFileHeader(file);
     // Every section ends with the footer, whatever ended the file's work.
@@ -447,30 +483,93 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         Host.WriteMessageLine(text);
         return finish(false);
     };
+    // Refused as changed, with the reason when it is more than a newer file.
+    const auto refuseChanged = [this, &refuse](const char* reason) {
+        if (reason) Host.WriteMessageLine(RefusedChangedText);
+        return refuse(reason ? reason : RefusedChangedText);
+    };
 
     if (file.FileClass == FileClassBinary) return refuse(RefusedBinaryText);
     if (file.InZip) return refuse(RefusedZipText);
     // A file the search could not read as text has no line positions to
-    // replace at; HasChanged covers a vanished or rewritten file.
-    if (file.FileClass != FileClassText || file.HasChanged()) return refuse(RefusedChangedText);
+    // replace at.
+    if (file.FileClass != FileClassText) return refuseChanged(nullptr);
 
-    // A symbolic link is followed: its target is read and replaced.
+    // Where the file's name lives: a symbolic link's target, or the path.
     std::string target = file.FullPath;
-    if (char* real = ::realpath(file.FullPath.c_str(), nullptr)) {
+    struct stat named {};
+    if (::lstat(file.FullPath.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        char* real = ::realpath(file.FullPath.c_str(), nullptr);
+        if (!real) return refuseChanged(nullptr);
         target = real;
         std::free(real);
     }
-    struct stat original {};
-    if (::stat(target.c_str(), &original) != 0 || !S_ISREG(original.st_mode))
-        return refuse(RefusedChangedText);
-
-    const bool overwrite = Options.Overwrite;
-    const bool keepBackup = overwrite && Options.MakeBackup;
-    if (overwrite && ((original.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        return refuse(RefusedReadOnlyText);
-
+    const std::string targetFolder = DirName(target);
+    const std::string targetName = BaseName(target);
     const std::string backupName = BackupName(file, Program.ShortFilenames);
     const std::string newName = NewName(file, Program.ShortFilenames);
+    const bool overwrite = Options.Overwrite;
+    const bool keepBackup = overwrite && Options.MakeBackup;
+    // Leftovers of killed runs go first, so they are not taken for files of
+    // this one.
+    SweepFolder(targetFolder);
+    SweepFolder(DirName(overwrite ? backupName : newName));
+
+    // The one open of the original, by its name in the folder opened here
+    // and never through a link at its end: everything below reads and
+    // writes the file through this descriptor. Devices and FIFOs are never
+    // opened.
+    TFd folder(OpenFolder(targetFolder));
+    struct stat read {};
+    if (folder.Fd < 0 || ::fstatat(folder.Fd, targetName.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
+        return refuseChanged(nullptr);
+    if (!S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
+    if (overwrite && ((read.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        return refuse(RefusedReadOnlyText);
+    TFd in(
+        ::openat(folder.Fd, targetName.c_str(),
+                 (overwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (in.Fd < 0) {
+        if (errno == ENOENT) return refuseChanged(nullptr);
+        if (errno == ELOOP) return refuseChanged(OtherFileText);
+        if (overwrite && (errno == EACCES || errno == EROFS || errno == EPERM))
+            return refuse(RefusedReadOnlyText);
+        return refuse(ReadFailedText(errno));
+    }
+    if (::fstat(in.Fd, &read) != 0 || !S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
+    // A non-blocking descriptor was only needed for the open.
+    ::fcntl(in.Fd, F_SETFL, ::fcntl(in.Fd, F_GETFL) & ~O_NONBLOCK);
+    const auto isSearched = [&file](const struct stat& st) {
+        return static_cast<uint64_t>(st.st_dev) == file.Device &&
+               static_cast<uint64_t>(st.st_ino) == file.Inode;
+    };
+    const auto asSearched = [&file](const struct stat& st) {
+        return static_cast<int64_t>(st.st_size) == file.Size &&
+               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec ==
+                   file.ModifiedNs;
+    };
+    // A file newer or of another size is simply changed; one just like the
+    // searched file that is not it is named as such.
+    const auto checkSearched = [&](const struct stat& st,
+                                   bool nameOk) -> std::optional<const char*> {
+        if (!asSearched(st)) return nullptr;
+        if (!isSearched(st) || !nameOk) return OtherFileText;
+        return std::nullopt;
+    };
+    if (const auto reason = checkSearched(read, true)) return refuseChanged(*reason);
+    Step(TStep::Opened);
+
+    // One replace per file: the lock is held until this file is done.
+    if (LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+        return refuse(RefusedLockedText);
+    // Whoever held the lock may have changed the file, or replaced it by
+    // another under its name.
+    if (::fstat(in.Fd, &read) != 0) return refuseChanged(nullptr);
+    if (const auto reason =
+            checkSearched(read, read.st_nlink > 0 && NamesFile(folder.Fd, targetName, read)))
+        return refuseChanged(*reason);
+    Step(TStep::Locked);
+
     // A copy under the file's own name would destroy the original (with
     // short names "notes.bak" has the backup name "notes.bak").
     std::vector<const std::string*> written;
@@ -479,29 +578,21 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     for (const std::string* name : written) {
         struct stat st {};
         if (*name == file.FullPath || *name == target ||
-            (::stat(name->c_str(), &st) == 0 && SameFile(st, original)))
+            (::stat(name->c_str(), &st) == 0 && SameFile(st, read)))
             return refuse(SameFileText(*name));
     }
-
-    TFd in(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat read {};
-    if (in.Fd < 0) return refuse(ReadFailedText(errno));
-    if (::fstat(in.Fd, &read) != 0 || !SameFile(read, original)) return refuse(RefusedChangedText);
-    // A non-blocking descriptor was only needed for the open.
-    ::fcntl(in.Fd, F_SETFL, ::fcntl(in.Fd, F_GETFL) & ~O_NONBLOCK);
 
     // The side copy: beside the kept name, or beside the original it will
     // replace; an original whose folder takes no new file is written in
     // place from a copy in the private temporary folder.
-    const std::string targetFolder = DirName(target);
     TTempFile copy;
     bool copyBesideTarget = false;
     if (!overwrite) {
         if (!copy.Create(DirName(newName), BaseName(newName)))
             return refuse(SaveFailedText(newName, copy.Error));
     } else {
-        copyBesideTarget = copy.Create(targetFolder, BaseName(target));
-        if (!copyBesideTarget && !copy.Create(PrivateTempFolder(), BaseName(target)))
+        copyBesideTarget = copy.Create(folder.Fd, targetFolder, targetName);
+        if (!copyBesideTarget && !copy.Create(PrivateTempFolder(), targetName))
             return refuse(CopyFailedText(copy.Error));
     }
 
@@ -512,11 +603,12 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     int count = 0;
     bool cancelled = false;
     bool stopAll = false;
+    int32_t moved = 0; // a line whose recorded text is no longer there
     int k = 0;
     int32_t n = 0;
     TRawLine piece;
     std::string current;
-    while (!cancelled && !writer.Failed && reader.Next(piece)) {
+    while (!cancelled && moved == 0 && !writer.Failed && reader.Next(piece)) {
         if (!piece.IsLine) {
             writer.Write(piece.Raw);
             continue;
@@ -531,6 +623,18 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
             continue;
         }
         current.assign(piece.Raw, 0, piece.TextLength);
+        // The text each match of the line recorded must still be where the
+        // search found it, or the file is not the one searched.
+        for (int j = k; j < matches.Count() && matches[j].LineNumber == n; ++j) {
+            const TMatch& match = matches[j];
+            if (match.TextHash == 0) continue; // recorded without its text
+            const auto start = static_cast<std::size_t>(std::max(match.StartPos, 1) - 1);
+            const auto length = static_cast<std::size_t>(std::max(match.MatchLength, 0));
+            if (start + length > current.size() ||
+                MatchTextHash(std::string_view(current).substr(start, length)) != match.TextHash)
+                moved = n;
+        }
+        if (moved != 0) break;
         int64_t shift = 0;
         while (k < matches.Count() && matches[k].LineNumber == n && !cancelled) {
             const TMatch& match = matches[k];
@@ -575,6 +679,12 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         Host.WriteMessageLine(overwrite ? CancelledRestoredText : CancelledText);
         return finish(stopAll);
     }
+    if (moved != 0) {
+        copy.Discard();
+        Host.WriteMessageLine(RefusedChangedText);
+        return refuse("The text found at line " + std::to_string(moved) +
+                      " is no longer where the search found it.");
+    }
     if (reader.Failed()) return refuse(ReadFailedText(reader.ReadErrno));
     if (!writer.Flush()) {
         return refuse(overwrite ? CopyFailedText(writer.Error)
@@ -583,18 +693,27 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     if (!copy.Finish(read)) {
         return refuse(overwrite ? CopyFailedText(copy.Error) : SaveFailedText(newName, copy.Error));
     }
-    if (BeforeCommit) BeforeCommit();
+    Step(TStep::CopyWritten);
 
     if (!overwrite) {
-        if (!copy.RenameTo(newName)) return refuse(SaveFailedText(newName, copy.Error));
+        if (BeforeCommit) BeforeCommit();
+        if (!copy.RenameTo(BaseName(newName))) return refuse(SaveFailedText(newName, copy.Error));
         Host.WriteMessageLine(std::to_string(count) + ChangesMadeText);
         Host.WriteMessageLine(SavedInText + newName);
         return finish(false);
     }
 
     // Nothing reaches the original unless it is still the file that was read
-    // (the confirmation may have been open while another program saved it).
-    if (!Unchanged(read, target)) return refuse(RefusedChangedText);
+    // (the confirmation may have been open while another program saved it,
+    // or put another file in its place).
+    const auto changeReason = [&]() -> std::optional<const char*> {
+        struct stat now {};
+        if (::fstat(in.Fd, &now) != 0 || now.st_nlink == 0) return nullptr;
+        if (!SameState(now, read)) return nullptr;
+        if (!NamesFile(folder.Fd, targetName, now)) return OtherFileText;
+        return std::nullopt;
+    };
+    if (const auto reason = changeReason()) return refuseChanged(*reason);
 
     // The backup, complete and flushed before the original changes.
     TTempFile backup;
@@ -605,64 +724,104 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         if (!CopyContents(in.Fd, backup.Fd, error))
             return refuse(BackupFailedText(backupName, error));
         if (!backup.Finish(read)) return refuse(BackupFailedText(backupName, backup.Error));
-        if (!backup.RenameTo(backupName)) return refuse(BackupFailedText(backupName, backup.Error));
+        if (!backup.RenameTo(BaseName(backupName)))
+            return refuse(BackupFailedText(backupName, backup.Error));
     }
     const auto backupLine = [&] {
         if (keepBackup) Host.WriteMessageLine(BackupCreatedText + backupName);
     };
+    const auto refuseAfterBackup = [&](std::optional<const char*> reason) {
+        if (*reason) Host.WriteMessageLine(RefusedChangedText);
+        Host.WriteMessageLine(*reason ? *reason : RefusedChangedText);
+        backupLine();
+        return finish(false);
+    };
 
+    // In place: other names of the file (hard links) keep seeing it. A
+    // flushed safety copy, named in the journal before the first byte
+    // changes, undoes a write that fails half-way or a killed run.
     const bool byRename = copyBesideTarget && read.st_nlink == 1 && copy.OwnerKept;
+    TTempFile safety;
+    TReplaceJournalEntry entry;
+    if (!byRename) {
+        int error = 0;
+        struct stat safetyStat {};
+        // Beside the original, or else in the journal's folder.
+        if (!(copyBesideTarget && safety.Create(folder.Fd, targetFolder, targetName))) {
+            if (!EnsureReplaceJournalFolder()) return refuse(SafetyCopyFailedText(errno));
+            if (!safety.Create(ReplaceJournalFolder(), targetName))
+                return refuse(SafetyCopyFailedText(safety.Error));
+        }
+        if (!CopyContents(in.Fd, safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
+            ::fstat(safety.Fd, &safetyStat) != 0)
+            return refuse(SafetyCopyFailedText(error != 0 ? error : errno));
+        Step(TStep::SafetyCopyWritten);
+        if (!entry.Begin(JoinPath(targetFolder, targetName), read, safety.Path, safetyStat))
+            return refuse(JournalFailedText(entry.Error));
+        Step(TStep::JournalRecorded);
+    }
+    if (BeforeCommit) BeforeCommit();
+    if (const auto reason = changeReason()) return refuseAfterBackup(reason);
+    Step(TStep::Committing);
+
     if (byRename) {
-        if (!copy.RenameTo(target)) {
+        // The copy and the original change places in one step; the original
+        // then stands under the copy's name, where a write that reached it
+        // meanwhile is still seen, and it is only removed when there was none.
+        if (::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, targetName.c_str(),
+                        RENAME_EXCHANGE) == 0) {
+            if (!UnwrittenSinceRead(in.Fd, read)) {
+                ::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, targetName.c_str(),
+                            RENAME_EXCHANGE);
+                SyncFolder(folder.Fd);
+                copy.Discard();
+                return refuseAfterBackup(nullptr);
+            }
+            copy.Discard(); // the original, now under the copy's name
+            SyncFolder(folder.Fd);
+        } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            Host.WriteMessageLine(RenameFailedText(errno));
+            backupLine();
+            return finish(false);
+        } else if (!copy.RenameAt(folder.Fd, targetName)) {
+            // A file system that cannot exchange names: a plain rename.
             Host.WriteMessageLine(RenameFailedText(copy.Error));
             backupLine();
             return finish(false);
         }
     } else {
-        // In place: other names of the file (hard links) keep seeing it. A
-        // safety copy of the original undoes a write that fails half-way.
-        TTempFile safety;
-        std::string safetyPath = backupName;
-        int safetyFd = -1;
-        TFd safetyRead;
-        if (keepBackup) {
-            safetyRead.Fd = ::open(backupName.c_str(), O_RDONLY | O_CLOEXEC);
-            safetyFd = safetyRead.Fd;
-        }
-        if (safetyFd < 0) {
-            int error = 0;
-            if (!safety.Create(copyBesideTarget ? targetFolder : PrivateTempFolder(),
-                               BaseName(target)) &&
-                !safety.Create(PrivateTempFolder(), BaseName(target)))
-                return refuse(SafetyCopyFailedText(safety.Error));
-            if (!CopyContents(in.Fd, safety.Fd, error) || ::fsync(safety.Fd) != 0)
-                return refuse(SafetyCopyFailedText(error != 0 ? error : errno));
-            safetyFd = safety.Fd;
-            safetyPath = safety.Path;
-        }
-        TFd copyRead(::open(copy.Path.c_str(), O_RDONLY | O_CLOEXEC));
-        TFd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-        if (copyRead.Fd < 0 || out.Fd < 0) {
-            const int error = errno;
-            Host.WriteMessageLine(RenameFailedText(error));
+        int error = 0;
+        off_t reached = 0;
+        if (!entry.MarkWriting()) {
+            Host.WriteMessageLine(JournalFailedText(entry.Error));
             backupLine();
             return finish(false);
         }
-        int error = 0;
-        off_t reached = 0;
-        if (!OverwriteInPlace(copyRead.Fd, out.Fd, writer.Written, error, reached)) {
+        if (!OverwriteInPlace(copy.Fd, in.Fd, writer.Written, error, reached,
+                              AtStep
+                                  ? std::function<void()>([this] { Step(TStep::InPlaceWriting); })
+                                  : std::function<void()>())) {
             if (reached == 0) {
                 Host.WriteMessageLine(InPlaceUnchangedText(error));
-            } else if (RestoreInPlace(safetyFd, out.Fd, read.st_size, reached)) {
+            } else if (RestoreInPlace(safety.Fd, in.Fd, read.st_size, reached)) {
                 Host.WriteMessageLine(RestoredText(error));
             } else {
+                // The next start tries again from the journal.
                 safety.Keep();
-                Host.WriteMessageLine(NotRestoredText(error, safetyPath));
+                entry.Keep();
+                Host.WriteMessageLine(NotRestoredText(error, safety.Path));
             }
             backupLine();
             return finish(false);
         }
+        Step(TStep::InPlaceWritten);
+        entry.MarkWritten();
+        Step(TStep::JournalMarkedWritten);
+        safety.Discard();
+        Step(TStep::SafetyCopyRemoved);
+        entry.Remove();
     }
+    Step(TStep::Committed);
 
     Host.WriteMessageLine(std::to_string(count) + ChangesMadeText);
     Host.WriteMessageLine(ChangedOriginalText);

@@ -9,16 +9,30 @@
 // a NUL inside a line, lines the search read in pieces and everything from a
 // Ctrl-Z on. Lines are numbered exactly as the search's reader numbered them.
 //
+// Identity: the file changed is the file the search read. The path is opened
+// once; the descriptor must be the device and inode the search recorded,
+// with the size and time it recorded, and the original is read through that
+// descriptor only. A symbolic link is followed only when its target is that
+// file. Before a line is changed, every match recorded on it must still hold
+// the text the search matched there. The commit renames within the target's
+// folder through a descriptor of that folder.
+//
+// One replace per file: the whole replace of a file holds the file's
+// replace lock (ReplaceLock.h); a replace that finds it held waits a moment,
+// then refuses the file.
+//
 // Safety: the original is touched only after the side copy is complete and
 // flushed to the disk, and only if it is still the file that was read. It is
 // then replaced in one step by renaming the copy over it (keeping its
 // permission bits and owner), or - when it has several hard links, or its
-// folder takes no new file - by writing the complete copy over it in place,
-// with a safety copy that undoes a failed write. A symbolic link is followed
-// to its target. Every write is checked; when a copy or the backup cannot be
-// made the original stays as it was and the file's report says why. Copies
-// that are not kept get unique temporary names, so no file of the user is
-// overwritten or deleted by them.
+// folder takes no new file - by writing the complete copy over it in place.
+// An in-place rewrite first makes a flushed safety copy and records both in
+// the replace journal (ReplaceJournal.h), so a run killed half-way is undone
+// at the next start. Every write is checked; when a copy or the backup
+// cannot be made the original stays as it was and the file's report says
+// why. Copies that are not kept get unique temporary names, so no file of
+// the user is overwritten or deleted by them; those a killed run left are
+// removed by the next run over their folder.
 //
 // The run reports into the results document through the host and asks the
 // confirmation question through it, so it runs headless with scripted
@@ -33,6 +47,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace lintrove {
@@ -87,6 +102,15 @@ inline constexpr const char* RefusedZipText = "Replace not performed - file is i
 inline constexpr const char* RefusedChangedText =
     "Replace not performed - file has been changed or deleted since it was searched.";
 inline constexpr const char* RefusedReadOnlyText = "Replace not performed - file is read-only.";
+// The reasons given after RefusedChangedText when the file at the path is
+// not simply newer.
+inline constexpr const char* OtherFileText =
+    "The path now leads to another file than the one searched.";
+inline constexpr const char* WrittenMeanwhileText =
+    "Another program wrote to the file while it was being replaced.";
+inline constexpr const char* RefusedLockedText =
+    "Replace not performed - another replace (another window or console run) is changing this "
+    "file. The original file is unchanged.";
 inline constexpr const char* ChangesMadeText = " changes made";
 inline constexpr const char* ChangedOriginalText = "Changes have been made to the original file";
 inline constexpr const char* BackupCreatedText = "A backup was created first: ";
@@ -122,16 +146,41 @@ public:
     static std::string BackupName(const TFileData& file, bool shortFilenames);
     static std::string NewName(const TFileData& file, bool shortFilenames);
 
-    // Called once the side copy of a file is complete and flushed, before
-    // the backup is made and the original is touched (tests inject faults
-    // here).
+    // Called once the side copy of a file is complete and flushed (and, when
+    // the original is to change, its backup and safety copy), before the
+    // original is touched (tests inject faults here).
     std::function<void()> BeforeCommit;
+
+    // The steps of a file's replace at which AtStep is called (tests stop
+    // or disturb the run there; nothing is called when it is empty).
+    enum class TStep {
+        Opened,               // the original is open and its identity checked
+        Locked,               // its replace lock is held
+        CopyWritten,          // the side copy is complete and flushed
+        SafetyCopyWritten,    // in place: the safety copy is complete and flushed
+        JournalRecorded,      // in place: the journal names file and safety copy
+        Committing,           // the last check is passed: the original changes now
+        InPlaceWriting,       // in place: the first block of the original is written
+        InPlaceWritten,       // in place: the new contents are written and flushed
+        JournalMarkedWritten, // in place: the journal says so
+        SafetyCopyRemoved,    // in place: the safety copy is gone
+        Committed,            // the original holds the changes
+    };
+    std::function<void(TStep)> AtStep;
 
 private:
     const TReplaceData& Options;
     const TProgramData& Program;
     TReplaceHost& Host;
     bool IsRunning = false;
+    // Folders already swept for leftovers of killed runs during this run
+    // (each run sweeps afresh).
+    std::set<std::string> SweptFolders;
+
+    void Step(TStep step) {
+        if (AtStep) AtStep(step);
+    }
+    void SweepFolder(const std::string& folder);
 };
 
 // One line of a text file as the search numbered it, with its bytes.

@@ -23,7 +23,8 @@ std::string StemOf(const std::string& name) {
 
 TFileData::TFileData(const std::string& folder, const std::string& name, TShell* shell)
     : Folder(folder), FileName(name) {
-    FullPath = !Folder.empty() && Folder.back() == '/' ? Folder + FileName : Folder + "/" + FileName;
+    FullPath =
+        !Folder.empty() && Folder.back() == '/' ? Folder + FileName : Folder + "/" + FileName;
     Extension = ExtensionOf(FullPath);
     StemPath = Folder + "/" + StemOf(FileName);
     if (shell) SetShellInfo(*shell);
@@ -32,6 +33,8 @@ TFileData::TFileData(const std::string& folder, const std::string& name, TShell*
     if (!probe.Opened) return;
     DateTime = probe.DateTime;
     ModifiedNs = probe.ModifiedNs;
+    Device = probe.Device;
+    Inode = probe.Inode;
     Size = probe.Size;
     EndsWithLineFeed = probe.EndsWithLineFeed;
     FileClass = Classify(probe.Head);
@@ -41,8 +44,9 @@ TFileData::TFileData(const TFileData& source)
     : Folder(source.Folder), FileName(source.FileName), Extension(source.Extension),
       StemPath(source.StemPath), TypeName(source.TypeName), FullPath(source.FullPath),
       Icon(source.Icon), Size(source.Size), DateTime(source.DateTime),
-      ModifiedNs(source.ModifiedNs), FileClass(source.FileClass), EndsWithLineFeed(source.EndsWithLineFeed),
-      InZip(source.InZip), ZipName(source.ZipName) {}
+      ModifiedNs(source.ModifiedNs), Device(source.Device), Inode(source.Inode),
+      FileClass(source.FileClass), EndsWithLineFeed(source.EndsWithLineFeed), InZip(source.InZip),
+      ZipName(source.ZipName) {}
 
 void TFileData::SetShellInfo(TShell& shell) {
     // A failing shell leaves the record without type text or icon.
@@ -54,10 +58,10 @@ void TFileData::SetShellInfo(TShell& shell) {
 }
 
 bool TFileData::HasChanged() const {
-    TDateTime now = 0;
-    int64_t modifiedNs = 0, size = 0;
-    if (!FileStamp(FullPath, now, modifiedNs, size)) return true;
-    return now != DateTime || modifiedNs != ModifiedNs || size != Size;
+    TFileStamp now;
+    if (!FileStamp(FullPath, now)) return true;
+    return now.DateTime != DateTime || now.ModifiedNs != ModifiedNs || now.Size != Size ||
+           now.Device != Device || now.Inode != Inode;
 }
 
 uint8_t TFileData::Classify(std::string_view head) {

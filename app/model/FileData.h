@@ -33,13 +33,17 @@ public:
     std::string Extension; // from the last "." after the last "/" of FullPath, dot included
     std::string StemPath;  // Folder + "/" + FileName up to its first "." (a leading dot skipped)
     std::string TypeName;
-    std::string FullPath;  // Folder + "/" + FileName, the "/" not doubled
+    std::string FullPath; // Folder + "/" + FileName, the "/" not doubled
     std::shared_ptr<TShellIcon> Icon;
     int64_t Size = 0;
     TDateTime DateTime = 0;
     // The exact last-write time, finer than DateTime's two seconds, so a
     // file written again within the same two seconds still counts as changed.
     int64_t ModifiedNs = 0;
+    // Which file the search read (a symbolic link's target): a file put in
+    // its place under the same name, however alike, is another file.
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
     uint8_t FileClass = FileClassUnknown;
     TMatchList Matches;
     bool EndsWithLineFeed = false;
@@ -57,7 +61,8 @@ public:
 
     // True when the file cannot be opened for reading any more, or its date
     // (taken as at construction) differs from DateTime, or it was written or
-    // resized since the record was made.
+    // resized since the record was made, or the path now leads to another
+    // file (another device or inode).
     bool HasChanged() const;
 
     // The class of a file whose first bytes are head.

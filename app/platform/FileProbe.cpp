@@ -138,6 +138,8 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     result.DateTime = FileTimeToDateTime(st.st_mtime);
     result.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     result.Size = static_cast<int64_t>(st.st_size);
+    result.Device = static_cast<uint64_t>(st.st_dev);
+    result.Inode = static_cast<uint64_t>(st.st_ino);
     bool metEnd = false;
     std::size_t got = 0;
     if (keep) {
@@ -178,20 +180,24 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     return result;
 }
 
-bool FileStamp(const std::string& path, TDateTime& value, int64_t& modifiedNs, int64_t& size) {
+bool FileStamp(const std::string& path, TFileStamp& stamp) {
     struct stat st {};
     const int fd = OpenRegular(AT_FDCWD, path.c_str(), st);
     if (fd < 0) return false;
     ::close(fd);
-    value = FileTimeToDateTime(st.st_mtime);
-    modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    size = static_cast<int64_t>(st.st_size);
+    stamp.DateTime = FileTimeToDateTime(st.st_mtime);
+    stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.Size = static_cast<int64_t>(st.st_size);
+    stamp.Device = static_cast<uint64_t>(st.st_dev);
+    stamp.Inode = static_cast<uint64_t>(st.st_ino);
     return true;
 }
 
 bool FileDateTime(const std::string& path, TDateTime& value) {
-    int64_t ns = 0, size = 0;
-    return FileStamp(path, value, ns, size);
+    TFileStamp stamp;
+    if (!FileStamp(path, stamp)) return false;
+    value = stamp.DateTime;
+    return true;
 }
 
 } // namespace lintrove

@@ -28,6 +28,8 @@ struct FileProbeResult {
     int64_t Size = 0;              // length in bytes
     TDateTime DateTime = 0;        // last write, as FileTimeToDateTime gives it
     int64_t ModifiedNs = 0;        // last write exactly: nanoseconds since 1970
+    uint64_t Device = 0;           // the file system and the file on it: together
+    uint64_t Inode = 0;            // they name the file whatever path leads to it
     std::string Head;              // the first bytes, at most the size asked for
     bool EndsWithLineFeed = false; // the last byte is 10
 };
@@ -74,8 +76,18 @@ void ForgetProbeFolder();
 // when the file cannot be opened for reading.
 bool FileDateTime(const std::string& path, TDateTime& value);
 
-// The modification date, its exact time and the size of path; false when
-// the file cannot be opened for reading.
-bool FileStamp(const std::string& path, TDateTime& value, int64_t& modifiedNs, int64_t& size);
+// What tells one state of a file from another: its date, exact time, size
+// and identity (device and inode).
+struct TFileStamp {
+    TDateTime DateTime = 0;
+    int64_t ModifiedNs = 0;
+    int64_t Size = 0;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+};
+
+// The stamp of path (a symbolic link followed); false when the file cannot
+// be opened for reading.
+bool FileStamp(const std::string& path, TFileStamp& stamp);
 
 } // namespace lintrove

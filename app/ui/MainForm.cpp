@@ -20,6 +20,7 @@
 #include "ReplaceConfirmDlg.h"
 #include "ReplaceDlg.h"
 #include "ReplaceEngine.h"
+#include "ReplaceJournal.h"
 #include "ReplaceWizardDlg.h"
 #include "SearchDlg.h"
 #include "SearchEngine.h"
@@ -962,6 +963,12 @@ void TMainForm::changeEvent(QEvent* e) {
 
 void TMainForm::SplashTimerTimer() {
     SplashTimer->stop();
+    // In-place rewrites that a killed replace left half done come first.
+    QStringList recovered;
+    for (const std::string& line : RecoverInterruptedReplaces())
+        recovered << QString::fromStdString(line);
+    if (!recovered.isEmpty())
+        Message(QString::fromUtf8(ProductName), "Interrupted replace", recovered.join("\n\n"));
     if (!PrimaryInstance) return; // a New Window opens idle
     SearchData.SearchFilesInList = false;
     std::string parFile;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -608,3 +609,89 @@ TEST_F(ConsoleReplaceTest, RowsOfAnOutputModeComeBeforeTheReport) {
 }
 
 } // namespace
+
+// A replace ended by a signal once its first file is reported: every file
+// is wholly old or wholly new, and no temporary file of the run is left -
+// at once after SIGHUP and SIGTERM (which stop the run as Ctrl-C does, with
+// status 130), after the next run over the folder when SIGKILL gave the run
+// no chance to clean up.
+TEST_F(ConsoleReplaceTest, ASignalDuringTheReplaceLeavesEveryFileWholeAndNoTemporaryFile) {
+    constexpr int Files = 400;
+    const std::string before = "x 1\nx 2\nx 3\n";
+    const std::string after = "Y 1\nY 2\nY 3\n";
+    const std::vector<std::string> args = {"--replace", "Y", "--overwrite", "-r-", "x", "*.txt"};
+    const auto temporaries = [this] {
+        std::vector<std::string> names;
+        for (const std::string& name : FolderNames(Tree.Path))
+            if (name.find(".lintrove-") != std::string::npos) names.push_back(name);
+        return names;
+    };
+    for (const int signal : {SIGHUP, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        for (int i = 0; i < Files; ++i) {
+            const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+            Tree.Write(name, before);
+            // Every other file has a second name, so it is written in place.
+            unlink(P(name + ".link").c_str());
+            if (i % 2 == 1) {
+                ASSERT_EQ(link(P(name).c_str(), P(name + ".link").c_str()), 0);
+            }
+        }
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open("/dev/null", O_RDWR);
+            if (in < 0 || chdir(Tree.Path.c_str()) != 0) _exit(127);
+            dup2(in, 0);
+            dup2(out[1], 1);
+            dup2(in, 2);
+            close(out[0]);
+            setenv("LINTROVE_HOME", Tree.Path.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(LINTROVE_CLI)};
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(LINTROVE_CLI, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        // The signal comes once the first file's section has been reported.
+        std::string report;
+        char buffer[4096];
+        bool sent = false;
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+            report.append(buffer, static_cast<std::size_t>(n));
+            if (!sent && report.find("\n\n") != std::string::npos) {
+                kill(pid, signal);
+                sent = true;
+            }
+        }
+        close(out[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(sent) << report;
+        if (signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 130);
+            EXPECT_EQ(temporaries(), std::vector<std::string>{});
+        }
+        int changed = 0;
+        for (int i = 0; i < Files; ++i) {
+            const std::string content = ReadAll(P("f" + std::to_string(1000 + i) + ".txt"));
+            EXPECT_TRUE(content == before || content == after) << i << ": " << content;
+            changed += content == after;
+        }
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(changed, Files);
+
+        // The next run finishes the work and leaves nothing behind.
+        const TResult again = Run(args);
+        EXPECT_EQ(again.Status, 0) << again.Err;
+        EXPECT_EQ(temporaries(), std::vector<std::string>{});
+        for (int i = 0; i < Files; ++i)
+            EXPECT_EQ(ReadAll(P("f" + std::to_string(1000 + i) + ".txt")), after);
+    }
+}

@@ -5,8 +5,10 @@
 #include "LineScanner.h"
 #include "OpenFile.h"
 #include "Paths.h"
+#include "ReplaceJournal.h"
 #include "TempFolder.h"
 
+#include "ReplaceTestSupport.h"
 #include "TestFiles.h"
 #include "TestFolder.h"
 
@@ -27,9 +29,27 @@
 using namespace lintrove;
 using lintrove::testing::FolderEntries;
 using lintrove::testing::ReadBytes;
+using lintrove::testing::Searched;
 using lintrove::testing::TestFolder;
+using lintrove::testing::WriteFile;
 
 namespace {
+
+// The replace journal of these tests (and of their forked children) lives
+// in a folder of its own.
+const TestFolder& JournalHome() {
+    static TestFolder home;
+    static const bool set = ::setenv("LINTROVE_HOME", home.Path.c_str(), 1) == 0;
+    EXPECT_TRUE(set);
+    return home;
+}
+
+class TJournalHome : public ::testing::Environment {
+public:
+    void SetUp() override { JournalHome(); }
+};
+const ::testing::Environment* const JournalHomeSet =
+    ::testing::AddGlobalTestEnvironment(new TJournalHome);
 
 // Records the run's calls and answers the confirmations from a script
 // (Yes when the script has run out).
@@ -89,33 +109,6 @@ struct TRig {
         Options.MakeBackup = backup;
     }
 };
-
-void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    ::chmod(path.c_str(), mode);
-    // An hour ago, so a replace within the same two seconds still changes the date.
-    const std::time_t past = std::time(nullptr) - 3600;
-    const timespec times[2] = {{past, 0}, {past, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-// The record a search for text (quick mode, whole lines) makes of path.
-std::unique_ptr<TFileData> Searched(const std::string& path, const std::string& text) {
-    auto record = std::make_unique<TFileData>(DirName(path), BaseName(path));
-    TSearchData data;
-    data.SearchString = text;
-    data.SearchMode = SearchModeQuick;
-    data.FieldNumber = 1;
-    data.FieldStart = 1;
-    data.FieldWidth = 100;
-    const TLineScanner scanner(data);
-    const TScanControl control{[] { return false; }, [] {}};
-    ScanFile(*record, scanner, control, record->Matches);
-    return record;
-}
 
 // A record of path with the given matches (line, start, end).
 std::unique_ptr<TFileData> WithMatches(const std::string& path,
@@ -824,13 +817,19 @@ TEST(ReplaceFaults, ReadOnlyFolder) {
             // handed to it as well.
             ::chmod(folder.Path.c_str(), 0755);
             ::chown(PrivateTempFolder().c_str(), 65534, 65534);
+            for (const std::string& home : {JournalHome().Path, ReplaceJournalFolder()})
+                ::chown(home.c_str(), 65534, 65534);
         } else {
             ::chmod(folder.Path.c_str(), 0555);
         }
         const auto log = ReplaceInChild(folder, *record, Options("Y", c.Overwrite, c.Backup),
                                         RLIM_INFINITY, false, true);
         ::chmod(folder.Path.c_str(), 0755);
-        if (::geteuid() == 0) ::chown(PrivateTempFolder().c_str(), 0, 0);
+        if (::geteuid() == 0) {
+            ::chown(PrivateTempFolder().c_str(), 0, 0);
+            for (const std::string& home : {JournalHome().Path, ReplaceJournalFolder()})
+                ::chown(home.c_str(), 0, 0);
+        }
         std::string expected = c.Expected;
         if (const auto at = expected.find('$'); at != std::string::npos)
             expected.replace(at, 1, path);

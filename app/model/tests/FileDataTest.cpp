@@ -129,6 +129,23 @@ TEST(FileData, DateAndHasChanged) {
     EXPECT_TRUE(f.HasChanged());
 }
 
+TEST(FileData, AnotherFileOfTheSameSizeAndTimeUnderTheNameHasChanged) {
+    TestFolder dir;
+    const std::string path = dir.Write("a.txt", "x\n");
+    const std::string other = dir.Write("other.txt", "y\n");
+    utimbuf times{1600000000, 1600000000};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+    ASSERT_EQ(utime(other.c_str(), &times), 0);
+    const TFileData f(dir.Path, "a.txt");
+    const TFileData copy(f);
+    EXPECT_NE(f.Inode, 0u);
+    EXPECT_EQ(copy.Inode, f.Inode);
+    EXPECT_EQ(copy.Device, f.Device);
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+    EXPECT_TRUE(f.HasChanged());
+    EXPECT_TRUE(copy.HasChanged());
+}
+
 namespace {
 struct FakeIcon : TShellIcon {
     explicit FakeIcon(int* alive) : Alive(alive) { ++*Alive; }
