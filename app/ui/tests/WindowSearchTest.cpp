@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTreeView>
 
@@ -187,6 +189,36 @@ private slots:
         QCOMPARE(w.Form.StatusText(), QString("Search terminated by user"));
         QCOMPARE(Painted(w.Form, "StatusPanel0"), QString("Search terminated by user"));
         QVERIFY(w.Rows() < 300);
+    }
+
+    void aMenuOpensAndItsStopWorksWhileTheSearchRuns() {
+        for (int i = 0; i < 200; ++i)
+            WriteFile(*Files, QString("many%1.txt").arg(i), "hello\n");
+        TTestWindow w;
+        w.Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
+        QMenu* search = nullptr;
+        for (QAction* a : w.Form.menuBar()->actions())
+            if (a->text() == "&Search") search = a->menu();
+        QVERIFY(search);
+        QAction* stop = w.Form.Command("StopMenuItem");
+        int pumps = 0;
+        bool shown = false;
+        w.Form.OnPump = [&] {
+            if (w.Form.ProgramData.RunState != 1) return;
+            ++pumps;
+            if (pumps == 1) search->popup(w.Form.mapToGlobal(QPoint(40, 40)));
+            if (pumps == 3 && search->isVisible()) {
+                shown = true;
+                QTest::mouseClick(search, Qt::LeftButton, {},
+                                  search->actionGeometry(stop).center());
+            }
+        };
+        w.Search(Files->path().toStdString(), "hello");
+        QVERIFY(shown);
+        QVERIFY(!search->isVisible());
+        QCOMPARE(w.Form.StatusText(), QString("Search terminated by user"));
+        QVERIFY(w.Rows() < 202);
     }
 
     void listedRowsCanBeSelectedWhileTheSearchRuns() {
