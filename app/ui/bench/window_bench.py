@@ -131,6 +131,13 @@ def main():
 
     results = []
     with tempfile.TemporaryDirectory(prefix="lintrove-window-bench-") as work:
+        # What the console's times hold beside its search: its start and exit.
+        empty = os.path.join(work, "empty")
+        os.mkdir(empty)
+        startup = statistics.median(
+            run_console(argparse.Namespace(lintrove=args.lintrove, tree=empty),
+                        ["-m", "PM_RESUME", "*.*"], os.devnull, environment({}))[0]
+            for _ in range(args.runs + 1))
         results += measure(args, "offscreen", environment({"QT_QPA_PLATFORM": "offscreen"}), work)
         xvfb, display = (None, None) if args.no_xvfb else start_xvfb()
         if xvfb:
@@ -147,7 +154,8 @@ def main():
     files = sum(len(f) for _, _, f in os.walk(args.tree))
     print(f"Tree: {args.tree} ({files} files), {os.cpu_count()} cores, median of {args.runs} "
           f"warm runs, LC_ALL=C. Window: shown, timed from the start of the run to "
-          f"\"Search complete\"; console: the whole `lintrove --list` process.")
+          f"\"Search complete\"; console: the whole `lintrove --list` process "
+          f"(its start and exit alone, on an empty folder: {startup:.3f} s).")
     print()
     print("| Query | Platform | Rows | lintrove (console) | lintrove32 (window) "
           "| window / console | Rows identical |")
