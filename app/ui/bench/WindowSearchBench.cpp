@@ -1,7 +1,7 @@
 // WindowSearchBench.cpp - one command-line search through the real window,
 // timed from the start of the run to "Search complete".
 //
-//   window_search_bench [--rows FILE] [--hidden] -- PARAMETER...
+//   window_search_bench [--rows FILE] [--hidden] [--stop-after MS] -- PARAMETER...
 //
 // The PARAMETERs are the window's command line (options, search string,
 // file specifications, folder). The window is shown (unless --hidden) on
@@ -10,8 +10,11 @@
 // with them does. Prints "seconds S" and the summary on standard output;
 // with --rows, writes the listed rows to FILE top to bottom, tab-separated
 // in the console twin's --list form, so the two can be compared. Settings
-// come from a fresh folder of their own unless LINTROVE_HOME is set. Exit
-// status 0 when the run ended with "Search complete", 1 otherwise.
+// come from a fresh folder of their own unless LINTROVE_HOME is set. With
+// --stop-after, a timer presses Stop MS milliseconds into the run and the
+// driver prints when it was pressed and when the run had ended (the
+// window's answer time). Exit status 0 when the run ended with "Search
+// complete" (or, with --stop-after, "Search terminated by user"), 1 otherwise.
 #include "DateTime.h"
 #include "FileListBox.h"
 #include "MainForm.h"
@@ -27,6 +30,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -69,6 +73,7 @@ bool WriteRows(const TMainForm& form, const char* path) {
 int main(int argc, char* argv[]) {
     const char* rowsFile = nullptr;
     bool hidden = false;
+    int stopAfterMs = -1;
     TStringList parameters;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
@@ -76,6 +81,8 @@ int main(int argc, char* argv[]) {
             options = false;
         } else if (options && std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             rowsFile = argv[++i];
+        } else if (options && std::strcmp(argv[i], "--stop-after") == 0 && i + 1 < argc) {
+            stopAfterMs = std::atoi(argv[++i]);
         } else if (options && std::strcmp(argv[i], "--hidden") == 0) {
             hidden = true;
         } else {
@@ -133,11 +140,23 @@ int main(int argc, char* argv[]) {
 
     form.CommandLine = parameters;
     QElapsedTimer clock;
+    qint64 stopPressedNs = -1;
+    if (stopAfterMs >= 0)
+        QTimer::singleShot(stopAfterMs, &form, [&] {
+            stopPressedNs = clock.nsecsElapsed();
+            form.Command("StopButton")->trigger();
+        });
     clock.start();
     form.SplashTimerTimer();
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const qint64 endNs = clock.nsecsElapsed();
+    const double seconds = static_cast<double>(endNs) / 1e9;
 
-    const bool complete = form.StatusText() == QLatin1String("Search complete");
+    const bool complete =
+        form.StatusText() ==
+        QLatin1String(stopAfterMs >= 0 ? "Search terminated by user" : "Search complete");
+    if (stopAfterMs >= 0)
+        std::printf("stop due %d ms, pressed %.1f ms, run ended %.1f ms\n", stopAfterMs,
+                    static_cast<double>(stopPressedNs) / 1e6, static_cast<double>(endNs) / 1e6);
     std::printf("seconds %.4f\n", seconds);
     std::printf("pumps %ld\n", pumps);
     std::printf("status %s\n", qPrintable(form.StatusText()));
