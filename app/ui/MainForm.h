@@ -29,7 +29,6 @@
 #include "ShellInfo.h"
 #include "StoredSettings.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <QMap>
