@@ -132,6 +132,9 @@ private slots:
         TTestWindow w;
         w.Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
+        // Painted at the first pump and at the end only, however slow the
+        // machine: the count below does not depend on the run's speed.
+        w.Form.StatusIntervalMs = 60'000;
         TPaintCounter status(w.Form.findChild<QLabel*>("StatusPanel0"));
         TPaintCounter progress(w.Form.ProgressBar);
         // Every call is taken at once; what the screen shows may lag behind.
