@@ -1229,7 +1229,9 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
         std::vector<std::string> lines{result.Line};
         if (result.Restored) {
             ++outcome.Restored;
-            AppendUndoLine(manifest.Fd, UndoneLine(file.Index));
+            // The kept original goes once the journal says it is no longer needed.
+            if (AppendUndoLine(manifest.Fd, UndoneLine(file.Index)))
+                ::unlink((folder + "/" + file.Kept).c_str());
             if (atStep) atStep(TReplaceEngine::TStep::UndoMarkedDone);
         } else {
             ++outcome.Refused;
