@@ -155,7 +155,9 @@ struct TReplaceOutcome {
 TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list,
                            const TFileData* selected, const std::string& searchText,
                            std::string& summary) {
+    // The undo journal is the window's as well: its limits are the stored ones.
     TReplaceData replace;
+    replace.ReadSettings();
     replace.ReplaceString = options.ReplaceString;
     // The host answers every question itself (Yes, or Cancel All on an
     // interrupt), which is what lets an interrupt stop the run cleanly.
