@@ -915,6 +915,12 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         undoFile.OldHash = originalHash.Value;
         undoFile.NewSize = writer.Written;
         undoFile.NewHash = writer.Hash.Value;
+        // The file the replace leaves: the copy renamed over it, or the
+        // original written in place.
+        struct stat left = read;
+        if (byRename) ::fstat(copy.Fd, &left);
+        undoFile.Device = static_cast<uint64_t>(left.st_dev);
+        undoFile.Inode = static_cast<uint64_t>(left.st_ino);
         if (!Undo->RecordFile(undoFile)) {
             const int error = Undo->Error;
             ::unlink((Undo->Folder + "/" + undoFile.Kept).c_str());
@@ -990,7 +996,10 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         // failure here leaves the "file" line, whose size and hash serve.
         struct stat now {};
         undoDone = true;
-        if (::fstatat(folder.Fd, targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0)
+        // Another file under the name already is not what the replace left.
+        if (::fstatat(folder.Fd, targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            static_cast<uint64_t>(now.st_dev) == undoFile.Device &&
+            static_cast<uint64_t>(now.st_ino) == undoFile.Inode)
             Undo->MarkDone(undoFile.Index, now);
         Step(TStep::UndoMarkedDone);
     }
@@ -1065,11 +1074,13 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     // An undo killed after it put this file back finds it so.
     if (size == file.OldSize && hash == file.OldHash)
         return TRestore{true, "The file already holds its original contents."};
+    // The very file the replace left, with its contents; its time too once
+    // the journal holds it.
     const bool asLeft =
         size == file.NewSize && hash == file.NewHash &&
-        (!file.Done || (static_cast<uint64_t>(st.st_dev) == file.Device &&
-                        static_cast<uint64_t>(st.st_ino) == file.Inode &&
-                        static_cast<int64_t>(st.st_mtim.tv_sec) == file.MtimeSec &&
+        static_cast<uint64_t>(st.st_dev) == file.Device &&
+        static_cast<uint64_t>(st.st_ino) == file.Inode &&
+        (!file.Done || (static_cast<int64_t>(st.st_mtim.tv_sec) == file.MtimeSec &&
                         static_cast<int64_t>(st.st_mtim.tv_nsec) == file.MtimeNsec));
     if (!asLeft) return refused(ChangedSinceText);
 

@@ -285,8 +285,10 @@ bool TUndoWriter::RecordFile(TUndoFile& file) {
     file.Index = Recorded + 1;
     char numbers[200];
     std::snprintf(numbers, sizeof numbers,
-                  "file %d %o %" PRId64 " %016" PRIx64 " %" PRId64 " %016" PRIx64 " ", file.Index,
-                  file.Mode & 07777, file.OldSize, file.OldHash, file.NewSize, file.NewHash);
+                  "file %d %o %" PRId64 " %016" PRIx64 " %" PRId64 " %016" PRIx64 " %" PRIu64
+                  " %" PRIu64 " ",
+                  file.Index, file.Mode & 07777, file.OldSize, file.OldHash, file.NewSize,
+                  file.NewHash, file.Device, file.Inode);
     if (!AppendLine(numbers + Encode(file.Kept) + " " + Encode(file.Path))) return false;
     ++Recorded;
     ++Changed;
@@ -411,16 +413,17 @@ bool ReadUndoRun(const std::string& folder, TUndoRun& run, std::string& why) {
             haveSearch = true;
         } else if (key == "replacement" && f.size() == 2 && Decode(f[1], run.Replacement)) {
             haveReplacement = true;
-        } else if (key == "file" && f.size() == 9) {
+        } else if (key == "file" && f.size() == 11) {
             TUndoFile u;
             int64_t index = 0, oldSize = 0, newSize = 0;
             uint64_t mode = 0;
             if (!ToInt(f[1], index) || !ToUnsigned(f[2], mode, 8) || !ToInt(f[3], oldSize) ||
                 !ToUnsigned(f[4], u.OldHash, 16) || !ToInt(f[5], newSize) ||
-                !ToUnsigned(f[6], u.NewHash, 16) || !Decode(f[7], u.Kept) ||
-                !Decode(f[8], u.Path) || u.Path.empty() || u.Kept.empty() ||
-                u.Kept.find('/') != std::string::npos || u.Kept == ManifestName ||
-                byIndex.count(static_cast<int>(index)) != 0 || oldSize < 0 || newSize < 0)
+                !ToUnsigned(f[6], u.NewHash, 16) || !ToUnsigned(f[7], u.Device, 10) ||
+                !ToUnsigned(f[8], u.Inode, 10) || !Decode(f[9], u.Kept) || !Decode(f[10], u.Path) ||
+                u.Path.empty() || u.Kept.empty() || u.Kept.find('/') != std::string::npos ||
+                u.Kept == ManifestName || byIndex.count(static_cast<int>(index)) != 0 ||
+                oldSize < 0 || newSize < 0)
                 return bad();
             u.Index = static_cast<int>(index);
             u.Mode = static_cast<uint32_t>(mode);
@@ -431,9 +434,10 @@ bool ReadUndoRun(const std::string& folder, TUndoRun& run, std::string& why) {
         } else if (key == "done" && f.size() == 7) {
             TUndoFile* u = file(f[1]);
             int64_t size = 0;
-            if (!u || !ToUnsigned(f[2], u->Device, 10) || !ToUnsigned(f[3], u->Inode, 10) ||
+            uint64_t device = 0, inode = 0;
+            if (!u || !ToUnsigned(f[2], device, 10) || !ToUnsigned(f[3], inode, 10) ||
                 !ToInt(f[4], size) || !ToInt(f[5], u->MtimeSec) || !ToInt(f[6], u->MtimeNsec) ||
-                size != u->NewSize)
+                size != u->NewSize || device != u->Device || inode != u->Inode)
                 return bad();
             u->Done = true;
         } else if (key == "skip" && f.size() == 2) {

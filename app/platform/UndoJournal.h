@@ -6,8 +6,8 @@
 // time, each line flushed to the disk before the step it records:
 //
 //   "file" before the file's original changes: its path, permission bits,
-//          the original's size and hash, the size and hash of the contents
-//          the replace gives it, and the name of the kept original;
+//          the original's size and hash, the size, hash, device and inode
+//          of the file the replace leaves, and the name of the kept original;
 //   "done" once the file holds the new contents: its device, inode, size
 //          and time of last write as the replace left them;
 //   "skip" when the file was not changed after all (its kept copy goes);
@@ -59,8 +59,8 @@ struct TUndoFile {
     uint64_t OldHash = 0;
     int64_t NewSize = 0;
     uint64_t NewHash = 0;
-    bool Done = false; // the state the replace left is recorded below
-    uint64_t Device = 0, Inode = 0;
+    uint64_t Device = 0, Inode = 0; // of the file the replace leaves
+    bool Done = false;              // the time the replace left is recorded below
     int64_t MtimeSec = 0, MtimeNsec = 0;
     bool Skipped = false;
     bool Undone = false;
