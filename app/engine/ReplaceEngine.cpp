@@ -477,6 +477,8 @@ void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     std::exception_ptr failure;
     try {
         bool go = true;
+        // No runs to keep: what older runs kept goes.
+        if (KeepUndo && Options.Overwrite && Options.UndoRuns <= 0) PruneUndoJournal(0);
         if (KeepUndo && Options.Overwrite && Options.UndoRuns > 0) {
             // Older runs make room first; a run that does not fit even then
             // goes on without undo only when the host says so.

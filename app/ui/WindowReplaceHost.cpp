@@ -53,8 +53,15 @@ void TWindowReplaceHost::PreviewPiece(const TPreviewPiece& piece) {
         }
         Form.HTMLWin->WriteFileLine(line, piece.LineNumber, CurrentPath, 0, spans);
     };
+    // A preview shows its lines whole, whatever the view shows of files.
+    THTMLWin& doc = *Form.HTMLWin;
+    const bool contents = doc.ShowFileContents, matchesOnly = doc.ShowMatchesOnly;
+    doc.ShowFileContents = true;
+    doc.ShowMatchesOnly = false;
     write("- ", piece.Before.substr(0, piece.BeforeText), piece.BeforeMarks);
     write("+ ", piece.After.substr(0, piece.AfterText), piece.AfterMarks);
+    doc.ShowFileContents = contents;
+    doc.ShowMatchesOnly = matchesOnly;
 }
 
 bool TWindowReplaceHost::ReplaceWithoutUndo(int64_t needed, int64_t limit) {
