@@ -34,6 +34,16 @@
 // the user is overwritten or deleted by them; those a killed run left are
 // removed by the next run over their folder.
 //
+// Undo: a run that changes originals with KeepUndo set keeps each original
+// in the undo journal (UndoJournal.h) before the file changes - a hard link
+// to the original where it is replaced by the rename, else a copy - and the
+// journal names the file, by path, device and inode, with the hash of what
+// the replace leaves; a journal that cannot be written ends the run before
+// that file changes. UndoLastReplace puts the originals back.
+//
+// Preview: the same run over the same records writing nothing, every
+// question answered Yes; the host gets each line as it is and as it would be.
+//
 // The run reports into the results document through the host and asks the
 // confirmation question through it, so it runs headless with scripted
 // answers. It processes no window messages of its own: the only events
