@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "ReplaceEngine.h"
 #include "ReplaceJournal.h"
+#include "TempFolder.h"
 #include "UndoJournal.h"
 
 #include "ReplaceTestSupport.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -32,11 +34,22 @@ using TStep = TReplaceEngine::TStep;
 
 namespace {
 
-// The journals of these tests are folders of theirs, one per test.
+// The settings folder of a test, the one before it back afterwards.
 class TJournalHome {
 public:
-    TJournalHome() { ::setenv("LINTROVE_HOME", Home.Path.c_str(), 1); }
+    explicit TJournalHome(const std::string& path = {}) : Path(path.empty() ? Home.Path : path) {
+        if (const char* before = std::getenv("LINTROVE_HOME")) Before = before;
+        ::setenv("LINTROVE_HOME", Path.c_str(), 1);
+    }
+    ~TJournalHome() {
+        if (Before.empty())
+            ::unsetenv("LINTROVE_HOME");
+        else
+            ::setenv("LINTROVE_HOME", Before.c_str(), 1);
+    }
     TestFolder Home;
+    std::string Path;
+    std::string Before;
 };
 
 class TQuietHost : public TReplaceHost {
@@ -261,6 +274,41 @@ TEST(ReplaceUndoFaults, AFullDiskWhileTheJournalIsWrittenStopsTheRunBeforeTheFil
         EXPECT_EQ(outcome.Restored, code);
         tree.CheckOriginal();
     }
+}
+
+TEST(ReplaceUndoFaults, AFullDiskWhileAnOriginalIsCopiedIntoTheJournalChangesNothing) {
+    // A journal on another file system than the files keeps copies, not
+    // links: the copy of the original is the write that meets the limit
+    // (the changed file is shorter than the original).
+    TestFolder files;
+    const char* shm = "/dev/shm";
+    struct stat a {
+    }, b{};
+    if (::stat(shm, &a) != 0 || ::stat(files.Path.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system for the journal";
+    char pattern[] = "/dev/shm/lintrove-undo-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    const TJournalHome journal(home);
+    const std::string path = files / "a.txt";
+    const std::string original = std::string(150, 'x') + "\n" + std::string(150, 'x') + "\n";
+    WriteFile(path, original);
+    TFileList list;
+    list.Add(Searched(path, "x"));
+    const int code = RunWithFileSizeLimit(250, [&] {
+        TReplaceData options = Overwriting();
+        options.ReplaceString = "";
+        TProgramData program;
+        TQuietHost host;
+        TReplaceEngine engine(options, program, host);
+        engine.KeepUndo = true;
+        engine.Run(list, nullptr);
+        return host.Has("the undo journal could not be written") ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_FALSE(HasUndoRun());
+    RemoveTree(home);
 }
 
 TEST(ReplaceUndoFaults, ADamagedEntryIsReportedAndNothingIsRestored) {
