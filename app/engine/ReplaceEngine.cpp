@@ -1233,6 +1233,9 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
     host.WriteMessageLine("Undoing the replace of " + run.When + ": \"" + run.SearchText +
                           "\" by \"" + run.Replacement + "\".");
     std::vector<std::string> refusedKept;
+    // A mark written in part ends the marking: the next undo finds the
+    // files restored by their contents.
+    bool marksTorn = false;
     // The last file changed goes back first.
     for (auto it = run.Files.rbegin(); it != run.Files.rend(); ++it) {
         const TUndoFile& file = *it;
@@ -1243,7 +1246,7 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
         if (result.Restored) {
             ++outcome.Restored;
             // The kept original goes once the journal says it is no longer needed.
-            if (AppendUndoLine(manifest.Fd, UndoneLine(file.Index)))
+            if (!marksTorn && AppendUndoLine(manifest.Fd, UndoneLine(file.Index), &marksTorn))
                 ::unlink((folder + "/" + file.Kept).c_str());
             if (atStep) atStep(TReplaceEngine::TStep::UndoMarkedDone);
         } else {

@@ -273,8 +273,11 @@ bool TUndoWriter::Keep(int fd, int64_t size, bool keepByLink, std::string& kept)
 }
 
 bool TUndoWriter::AppendLine(const std::string& line) {
-    if (Fd < 0) return false;
-    if (!AppendUndoLine(Fd, line)) {
+    if (Fd < 0 || Torn) {
+        Error = EIO;
+        return false;
+    }
+    if (!AppendUndoLine(Fd, line, &Torn)) {
         Error = errno != 0 ? errno : EIO;
         return false;
     }
@@ -328,14 +331,19 @@ void TUndoWriter::Finish() {
 
 // --- Reading and pruning -------------------------------------------------------
 
-bool AppendUndoLine(int fd, const std::string& line) {
+bool AppendUndoLine(int fd, const std::string& line, bool* torn) {
+    if (torn) *torn = false;
     int error = 0;
     const std::string text = line + "\n";
-    if (!WriteFully(fd, text.data(), text.size(), error) || ::fdatasync(fd) != 0) {
-        if (error != 0) errno = error;
-        return false;
-    }
-    return true;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) return false;
+    if (WriteFully(fd, text.data(), text.size(), error) && ::fdatasync(fd) == 0) return true;
+    if (error == 0) error = errno;
+    // A line written in part goes, so that the next one starts a line of its
+    // own; where that fails too, the caller appends nothing more.
+    if ((::ftruncate(fd, end) != 0 || ::fdatasync(fd) != 0) && torn) *torn = true;
+    errno = error;
+    return false;
 }
 
 std::string UndoneLine(int index) {

@@ -106,6 +106,7 @@ private:
     bool AppendLine(const std::string& line);
 
     int Fd = -1;
+    bool Torn = false; // a line may stand in part at the end: no more lines
     int Recorded = 0;
     int Changed = 0;
 };
@@ -117,8 +118,10 @@ bool HasUndoRun();
 // Reads folder's entry; false with why set when it is damaged (a kept
 // original missing or of the wrong size included).
 bool ReadUndoRun(const std::string& folder, TUndoRun& run, std::string& why);
-// Appends a line to a run's manifest open as fd, flushed; false on failure.
-bool AppendUndoLine(int fd, const std::string& line);
+// Appends a line to a run's manifest open as fd, flushed; false on failure,
+// with torn set when part of the line may be left (nothing may be appended
+// after it then).
+bool AppendUndoLine(int fd, const std::string& line, bool* torn = nullptr);
 std::string UndoneLine(int index);
 
 // Bytes the undo journal holds (kept originals and manifests).
