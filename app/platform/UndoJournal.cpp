@@ -272,12 +272,12 @@ bool TUndoWriter::Keep(int fd, int64_t size, bool keepByLink, std::string& kept)
     return ok;
 }
 
-bool TUndoWriter::AppendLine(const std::string& line) {
+bool TUndoWriter::AppendLine(const std::string& line, bool flush) {
     if (Fd < 0 || Torn) {
         Error = EIO;
         return false;
     }
-    if (!AppendUndoLine(Fd, line, &Torn)) {
+    if (!AppendUndoLine(Fd, line, &Torn, flush)) {
         Error = errno != 0 ? errno : EIO;
         return false;
     }
@@ -304,7 +304,9 @@ bool TUndoWriter::MarkDone(int index, const struct stat& now) {
                   static_cast<unsigned long long>(now.st_dev),
                   static_cast<unsigned long long>(now.st_ino), static_cast<long long>(now.st_size),
                   static_cast<long long>(now.st_mtim.tv_sec), now.st_mtim.tv_nsec);
-    return AppendLine(line);
+    // Not flushed on its own: the next file's line, or the end of the run,
+    // flushes it. Lost, it leaves the "file" line, which an undo can go by.
+    return AppendLine(line, false);
 }
 
 void TUndoWriter::MarkSkipped(int index, const std::string& kept) {
@@ -316,6 +318,7 @@ void TUndoWriter::MarkSkipped(int index, const std::string& kept) {
 
 void TUndoWriter::Finish() {
     if (Fd < 0) return;
+    ::fdatasync(Fd);
     const std::string folder = Folder;
     const bool empty = Changed <= 0;
     if (empty) {
@@ -331,13 +334,14 @@ void TUndoWriter::Finish() {
 
 // --- Reading and pruning -------------------------------------------------------
 
-bool AppendUndoLine(int fd, const std::string& line, bool* torn) {
+bool AppendUndoLine(int fd, const std::string& line, bool* torn, bool flush) {
     if (torn) *torn = false;
     int error = 0;
     const std::string text = line + "\n";
     const off_t end = ::lseek(fd, 0, SEEK_END);
     if (end < 0) return false;
-    if (WriteFully(fd, text.data(), text.size(), error) && ::fdatasync(fd) == 0) return true;
+    if (WriteFully(fd, text.data(), text.size(), error) && (!flush || ::fdatasync(fd) == 0))
+        return true;
     if (error == 0) error = errno;
     // A line written in part goes, so that the next one starts a line of its
     // own; where that fails too, the caller appends nothing more.

@@ -9,7 +9,9 @@
 //          the original's size and hash, the size, hash, device and inode
 //          of the file the replace leaves, and the name of the kept original;
 //   "done" once the file holds the new contents: its device, inode, size
-//          and time of last write as the replace left them;
+//          and time of last write as the replace left them (flushed with
+//          the next line: an undo that finds no "done" goes by the "file"
+//          line's device, inode, size and hash alone);
 //   "skip" when the file was not changed after all (its kept copy goes);
 //   "undone" once an undo has given the file its original contents back.
 //
@@ -103,7 +105,7 @@ public:
     std::string Folder;
 
 private:
-    bool AppendLine(const std::string& line);
+    bool AppendLine(const std::string& line, bool flush = true);
 
     int Fd = -1;
     bool Torn = false; // a line may stand in part at the end: no more lines
@@ -121,7 +123,7 @@ bool ReadUndoRun(const std::string& folder, TUndoRun& run, std::string& why);
 // Appends a line to a run's manifest open as fd, flushed; false on failure,
 // with torn set when part of the line may be left (nothing may be appended
 // after it then).
-bool AppendUndoLine(int fd, const std::string& line, bool* torn = nullptr);
+bool AppendUndoLine(int fd, const std::string& line, bool* torn = nullptr, bool flush = true);
 std::string UndoneLine(int index);
 
 // Bytes the undo journal holds (kept originals and manifests).

@@ -1,6 +1,7 @@
 // ReplaceEngineTest.cpp - the replace engine headless: scripted answers, the
 // report as recorded lines, the files compared byte for byte.
 #include "ReplaceEngine.h"
+#include "ReplaceDiff.h"
 #include "UndoJournal.h"
 
 #include "LineScanner.h"
@@ -612,6 +613,24 @@ TEST(ReplacePreview, ThePiecesAreTheFileAsItIsAndAsTheReplaceLeavesIt) {
         EXPECT_EQ(ReadBytes(path), c.Original);
         EXPECT_EQ(FolderEntries(folder.Path), std::vector<std::string>{"f.txt"});
     }
+}
+
+TEST(ReplaceDiff, ANameThatCouldEndItsLineOrPoseAsAnotherIsQuoted) {
+    struct TCase {
+        std::string Path;
+        std::string Name;
+    };
+    const TCase cases[] = {
+        {"src/a.c", "a/src/a.c"},
+        {"my file.txt", "\"a/my file.txt\""},
+        {"x\n+++ b/etc/passwd", "\"a/x\\n+++ b/etc/passwd\""},
+        {"tab\there", "\"a/tab\\there\""},
+        {"q\"uote\\", "\"a/q\\\"uote\\\\\""},
+        {std::string("c\x01r\r", 4), "\"a/c\\001r\\r\""},
+        {"\xc3\xa9t\xc3\xa9", "a/\xc3\xa9t\xc3\xa9"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TUnifiedDiff::Name("a/", c.Path), c.Name) << c.Path;
 }
 
 TEST(ReplaceFidelity, TheReaderNumbersLinesAsTheSearchDoes) {
