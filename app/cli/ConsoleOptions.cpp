@@ -134,6 +134,12 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
             Backup = true;
         } else if (name == "--short-names") {
             ShortNames = true;
+        } else if (name == "--dry-run") {
+            DryRun = true;
+        } else if (name == "--no-undo") {
+            NoUndo = true;
+        } else if (name == "--undo") {
+            Undo = true;
         } else if (name == "--help") {
             Help = true;
         } else if (name == "--version") {
@@ -145,13 +151,22 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
     }
     ModeGiven = modeGiven;
     if (Help || Version) return true;
+    // An undo works on the journal alone: a search or a replace with it
+    // would leave unclear what is taken back.
+    if (Undo) {
+        if (!Rest.empty() || Replace || modeGiven || Zip || Log || Summary || Overwrite || Backup ||
+            ShortNames || selectedGiven || DryRun || NoUndo || Context >= 0) {
+            error = "Option --undo takes no search and no other option";
+            return false;
+        }
+        return true;
+    }
 
     // A replace option without --replace would search and silently change
     // nothing the user meant to change.
-    const std::pair<bool, const char*> replaceOnly[] = {{Overwrite, "--overwrite"},
-                                                        {Backup, "--backup"},
-                                                        {ShortNames, "--short-names"},
-                                                        {selectedGiven, "--selected"}};
+    const std::pair<bool, const char*> replaceOnly[] = {
+        {Overwrite, "--overwrite"}, {Backup, "--backup"},  {ShortNames, "--short-names"},
+        {DryRun, "--dry-run"},      {NoUndo, "--no-undo"}, {selectedGiven, "--selected"}};
     for (const auto& [given, option] : replaceOnly) {
         if (given && !Replace) {
             error = std::string("Option ") + option + " needs --replace";
@@ -219,12 +234,29 @@ Replace (after the search, in every listed file; no confirmation is asked):
   --short-names    name the copies after the file name up to its first dot
                    (report.txt gives report.new and report.bak)
   --selected PATH  replace only in PATH, which must be one of the listed files
+  --dry-run        write nothing: show what the replace would change as a
+                   unified diff on standard output (paths below the current
+                   folder relative to it, so "patch -p1" run there makes
+                   exactly the changes of the replace); the files that would
+                   be refused, and why, go to standard error
+  --no-undo        with --overwrite: keep no undo journal of the run. Without
+                   it every run that changes originals first keeps them, so
+                   that --undo can take it back; a run that would keep more
+                   than the journal's limit (1 GiB) is refused unless
+                   --no-undo is given
   The report goes to standard output: for each file its path, the report
   lines ("3 changes made", "Changes have been saved in ...", or why the file
   was not changed) and an empty line. The search's rows are written before
   it only when an output mode other than --csv is given; --html writes the
   document of the search, before anything is replaced. An inverted search
   (-v) cannot be replaced.
+
+Undo:
+  --undo     take back the last replace run that changed original files:
+             each file that still holds what the run left gets its original
+             contents and permission bits back; a file changed since is left
+             as it is, and the report says why. The last 10 runs are kept.
+             Give it alone: lintrove --undo
 
 Other options:
   --zip      search inside ZIP archives; a member is shown as ARCHIVE/MEMBER
@@ -238,7 +270,10 @@ Exit status: 0 when a match was found, 1 when none was, 2 when the search
 could not run as asked (a bad option or pattern, a folder that could not be
 searched), 130 when stopped by an interrupt. With --replace: 0 when at least
 one replacement was made, 1 when none was, 2 when the run could not be done
-as asked or a file was not changed (its report says why); an interrupt
+as asked or a file was not changed (its report says why); the same with
+--dry-run for the changes it shows and the files it would refuse. With
+--undo: 0 when every file was restored, 1 when there was nothing to undo, 2
+when a file was not restored or the journal could not be read; an interrupt
 during the replace ends it before the next change, the file in work keeping
 its original contents.
 )";

@@ -7,7 +7,8 @@
 // the next parameter, or the text after "=" ("--context=2"). At most one
 // output mode may be given. The replace options are checked together: the
 // options of a replace need --replace, --backup needs --overwrite, and the
-// CSV export cannot share standard output with the replace report.
+// CSV export cannot share standard output with the replace report. --undo
+// stands alone: it takes no search and no other option.
 #pragma once
 
 #include <string>
@@ -32,6 +33,9 @@ struct TConsoleOptions {
     bool Backup = false;      // --backup: keep name.bak of a changed original
     bool ShortNames = false;  // --short-names: copies named after the name's first dot
     std::string SelectedPath; // --selected PATH: replace in that listed file only
+    bool DryRun = false;      // --dry-run: the replace as a unified diff, nothing written
+    bool NoUndo = false;      // --no-undo: keep no undo journal of the run
+    bool Undo = false;        // --undo: undo the last replace run, and nothing else
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Rest; // what the window's parser reads

@@ -16,6 +16,10 @@
 // middle of a file's commit: the file in work keeps its original, its
 // temporary files are removed, and the exit status is 130.
 //
+// --dry-run shows the replace as a unified diff and writes nothing; a run
+// that changes originals keeps them in the undo journal first (unless
+// --no-undo), and --undo takes the last such run back.
+//
 // Every start first finishes or undoes the in-place rewrites a killed run
 // left unfinished, and says so on standard error.
 #include "AllMatches.h"
@@ -149,8 +153,11 @@ struct TReplaceOutcome {
 // The replace run over the list (or its selected record) with the report
 // on standard output.
 TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list,
-                           const TFileData* selected, std::string& summary) {
+                           const TFileData* selected, const std::string& searchText,
+                           std::string& summary) {
+    // The undo journal is the window's as well: its limits are the stored ones.
     TReplaceData replace;
+    replace.ReadSettings();
     replace.ReplaceString = options.ReplaceString;
     // The host answers every question itself (Yes, or Cancel All on an
     // interrupt), which is what lets an interrupt stop the run cleanly.
@@ -162,9 +169,28 @@ TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list
     program.SetDefaults();
     program.ShortFilenames = options.ShortNames;
 
+    if (options.DryRun) {
+        TConsolePreviewHost preview(stdout, stderr, CurrentDirectory());
+        TReplaceEngine engine(replace, program, preview);
+        engine.Preview(list, selected);
+        TReplaceOutcome outcome;
+        if (preview.WriteFailed()) {
+            std::fprintf(stderr, "lintrove: write error on standard output: the diff is "
+                                 "incomplete\n");
+            outcome.Exit = ExitTrouble;
+        } else if (preview.FilesRefused() > 0) {
+            outcome.Exit = ExitTrouble;
+        } else {
+            outcome.Exit = preview.Changes() > 0 ? ExitMatch : ExitNoMatch;
+        }
+        return outcome;
+    }
+
     std::atomic<bool> stop{false};
     TConsoleReplaceHost host(stdout, stop);
     TReplaceEngine engine(replace, program, host);
+    engine.KeepUndo = !options.NoUndo;
+    engine.SearchText = searchText;
     {
         // The signal settings of the run, undone however it ends.
         struct TRunSignals {
@@ -191,7 +217,14 @@ TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list
     summary = host.StatusText();
     TReplaceOutcome outcome;
     outcome.Interrupted = stop.load();
-    if (host.WriteFailed()) {
+    if (engine.StoppedForUndoLimit()) {
+        std::fprintf(stderr,
+                     "lintrove: the originals this replace changes would take the undo journal "
+                     "past its limit of %lld MiB; nothing was replaced. Give --no-undo to "
+                     "replace without undo.\n",
+                     static_cast<long long>(replace.UndoLimitMB));
+        outcome.Exit = ExitTrouble;
+    } else if (host.WriteFailed()) {
         std::fprintf(stderr, "lintrove: write error on standard output: the replace report is "
                              "incomplete\n");
         outcome.Exit = ExitTrouble;
@@ -224,6 +257,13 @@ int Run(const std::vector<std::string>& params) {
     for (const std::string& line : RecoverInterruptedReplaces())
         std::fprintf(stderr, "lintrove: %s\n", line.c_str());
     PinReplaceJournalFolder();
+    if (options.Undo) {
+        TConsoleUndoHost undoHost(stdout);
+        const TUndoOutcome undone = UndoLastReplace(undoHost);
+        if (undoHost.WriteFailed()) return Fail("write error on standard output");
+        if (!undone.Found) return ExitNoMatch;
+        return undone.Readable && undone.Refused == 0 ? ExitMatch : ExitTrouble;
+    }
     // The console twin keeps out of the window's stored settings: the view
     // settings of the document writer are read from (and written back to) a
     // settings folder of this process alone, so they are the defaults.
@@ -336,7 +376,8 @@ int Run(const std::vector<std::string>& params) {
         }
     }
     std::string replaceStatus;
-    const TReplaceOutcome outcome = RunReplace(options, list, selected, replaceStatus);
+    const TReplaceOutcome outcome =
+        RunReplace(options, list, selected, data.SearchString, replaceStatus);
     summary(replaceStatus);
     if (outcome.Interrupted) return ExitInterrupted;
     // A folder the search could not enter: the files in it were not replaced.

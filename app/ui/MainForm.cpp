@@ -26,6 +26,7 @@
 #include "SearchEngine.h"
 #include "SearchRun.h"
 #include "SearchWizardDlg.h"
+#include "UndoJournal.h"
 #include "Version.h"
 #include "WindowHost.h"
 #include "WindowReplaceHost.h"
@@ -416,6 +417,10 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     bar->addSeparator();
 
     // Edit
+    AddCommand(nullptr, edit, nullptr, nullptr, "UndoReplaceMenuItem", "&Undo Last Replace",
+               "Give the files of the last replace their original contents back", nullptr,
+               &F::UndoReplaceClick);
+    edit->addSeparator();
     AddCommand(nullptr, edit, nullptr, nullptr, "CopyMenuItem", "&Copy",
                "Copy selected text to clipboard", "Ctrl+C", &F::HTMLWinCopyClick);
     edit->addSeparator();
@@ -529,6 +534,7 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
                              "StopButton",
                              "StopMenuItem",
                              "CopyMenuItem",
+                             "UndoReplaceMenuItem",
                              "SelectAllMenuItem",
                              "BeginnerMenuItem",
                              "ExpertMenuItem",
@@ -699,6 +705,7 @@ void TMainForm::UpdateCommandStates() {
             "MatchesOnlyMenuItem", "WholefileMenuItem"},
            c.Views);
     Enable({"SelectAllMenuItem"}, c.SelectAll);
+    UpdateUndoCommand();
     // Always available: New Window, Help, the split commands, Copy.
     Enable({"NewWindowButton", "NewWindowMenuItem", "HelpButton", "HelpContentsMenuItem",
             "HorizontalSplitButton", "VerticalSplitButton", "HorizontalSplitMenuItem",
@@ -793,6 +800,8 @@ void TMainForm::NewWindowClick() {
 
 void TMainForm::EditMenuClick() {
     Commands["CopyMenuItem"]->setEnabled(HTMLWindow->HasDocument());
+    // Another window or a console run may have replaced or undone meanwhile.
+    UpdateUndoCommand();
 }
 
 void TMainForm::HTMLWinCopyClick() {
@@ -1526,14 +1535,37 @@ void TMainForm::ReplaceClick() {
         return;
     QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*ReplaceDlg)
                                              : static_cast<QDialog&>(*ReplaceWizardDlg);
-    if (ExecDialog(dialog) != QDialog::Accepted) return;
-    ReplaceEngine->Run(FileList, ProgramData.SelectedItem);
+    static_assert(TReplaceDlg::PreviewResult == TReplaceWizardDlg::PreviewResult);
+    const int result = ExecDialog(dialog);
+    if (result == TReplaceDlg::PreviewResult) {
+        // The same run over the same records, changing nothing.
+        ReplaceEngine->Preview(FileList, ProgramData.SelectedItem);
+    } else if (result == QDialog::Accepted) {
+        ReplaceEngine->KeepUndo = true;
+        ReplaceEngine->SearchText = LastRunSearch.SearchString;
+        ReplaceEngine->Run(FileList, ProgramData.SelectedItem);
+        UpdateUndoCommand();
+    } else {
+        return;
+    }
     if (HTMLWin->IsTooLarge()) {
         if (AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
                                     "Lintrove. Would you like to load it into your browser?"))
             OpenDocumentInBrowser();
         ViewNotShown();
     }
+}
+
+void TMainForm::UpdateUndoCommand() {
+    if (QAction* undo = Commands.value("UndoReplaceMenuItem"))
+        undo->setEnabled(ProgramData.RunState == RunStateIdle && ReplaceEngine &&
+                         !ReplaceEngine->Running() && HasUndoRun());
+}
+
+void TMainForm::UndoReplaceClick() {
+    if (ProgramData.RunState != RunStateIdle || ReplaceEngine->Running() || !HasUndoRun()) return;
+    UndoLastReplace(*ReplaceHost);
+    UpdateCommandStates();
 }
 
 // ---- Save and print ----------------------------------------------------------

@@ -382,13 +382,15 @@ TEST_F(ConsoleTest, ZipMembersAreSearchedAndShownUnderTheArchive) {
 
 // --- Replace ---------------------------------------------------------------
 
-// The names in a folder, sorted, without the test's own output files.
+// The names in a folder, sorted, without the test's own output files and
+// the replace journal (the runs' settings folder is the tree itself).
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != ".stdout" && name != ".stderr")
+            if (name != "." && name != ".." && name != ".stdout" && name != ".stderr" &&
+                name != "replace-journal")
                 names.push_back(name);
         }
         closedir(dir);
