@@ -105,8 +105,9 @@ bool Readable(const std::string& path) {
     return std::ifstream(path, std::ios::binary).good();
 }
 
-// The all-matches document of the listed files, copied to fileName.
-// False with error set when it could not be written.
+// The all-matches document of the listed files, copied to fileName whole:
+// the size limit of the window's viewer does not apply to a file written
+// for the user. False with error set when it could not be written.
 bool WriteHtml(const TFileList& list, const std::string& description, int context,
                const std::atomic<bool>& stop, const std::string& fileName, std::string& error) {
     TConsoleViewHost viewHost(context, stop);
@@ -115,7 +116,7 @@ bool WriteHtml(const TFileList& list, const std::string& description, int contex
     for (const auto& record : list)
         files.push_back(record.get());
     WriteAllMatches(win, files, description);
-    if (win.IsTooLarge() || !win.DocumentComplete() || !win.SaveCopy(fileName)) {
+    if (!win.DocumentComplete() || !win.SaveCopy(fileName)) {
         error = "Unable to write the results document to " + fileName;
         return false;
     }
