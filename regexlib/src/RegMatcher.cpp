@@ -121,6 +121,10 @@ private:
         Stack[Top++] = TRegFrame{node, pos, count};
     }
     void Grow();
+    // Ends the run with RegErrStopped when the caller asks for it.
+    void AskStop() const {
+        if (Options.StopRequested(Options.StopContext) != 0) throw TRegStop{RegErrStopped};
+    }
     void StartMemo();
     bool Seen(int32_t slot, uint32_t pos);
     uint32_t CountRun(const TRegNode& operand, uint32_t pos, uint32_t limit);
@@ -310,7 +314,8 @@ bool TRegMatcher::TryAt(uint32_t start, TRegMatch& match) {
     uint32_t pos = start;
     for (;;) {
         const TRegNode& n = Nodes[at];
-        ++Stats.Steps;
+        if ((++Stats.Steps & (PATX32_STOP_INTERVAL - 1)) == 0 && Options.StopRequested != nullptr)
+            AskStop();
         bool ok = true;
         if (n.MemoSlot >= 0 && MemoOn && Memo != nullptr && Seen(n.MemoSlot, pos)) {
             ok = false;
