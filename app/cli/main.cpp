@@ -165,6 +165,7 @@ TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list
 
     std::atomic<bool> stop{false};
     TConsoleReplaceHost host(stdout, stop);
+    host.SetEscapeNames(isatty(fileno(stdout)) != 0);
     TReplaceEngine engine(replace, program, host);
     {
         // The signal settings of the run, undone however it ends.
@@ -279,6 +280,8 @@ int Run(const std::vector<std::string>& params) {
     if (options.Mode == TOutputMode::List || options.Mode == TOutputMode::Csv)
         shell = std::make_unique<TConsoleShell>();
     TConsoleOutput output(stdout, options.Mode, options.Context, shell.get());
+    output.SetNulAfterPaths(options.Null);
+    output.SetEscapeNames(isatty(fileno(stdout)) != 0);
     TConsoleHost host(output, stderr, isatty(fileno(stderr)) != 0);
     TSearchStats stats;
     TFileList list;
