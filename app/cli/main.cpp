@@ -5,7 +5,8 @@
 // them, except CountFilesFirst, which only -C switches on (there is no
 // progress bar to size); -F loads a parameter file over them. Exit status:
 // 0 a match was found, 1 none, 2 the search could not run as asked,
-// 130 stopped by an interrupt.
+// 130 stopped by an interrupt (SIGINT, SIGTERM, SIGHUP) or by the reader of
+// standard output going away (SIGPIPE).
 //
 // --replace runs the replace engine over the listed files once the search is
 // complete (and its rows and document are written, as they read the files
@@ -69,14 +70,21 @@ enum : int { ExitMatch = 0, ExitNoMatch = 1, ExitTrouble = 2, ExitInterrupted = 
 // The running engine's stop flag, set from the interrupt handler (a
 // lock-free atomic store is safe there).
 std::atomic<bool>* StopFlag = nullptr;
+// Standard output's reader has gone (SIGPIPE): the run stops as on an
+// interrupt, and the failed writes are not reported.
+volatile sig_atomic_t OutputClosed = 0;
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+    if (signal == SIGPIPE) OutputClosed = 1;
     if (StopFlag) StopFlag->store(true);
 }
 
 // once: a second interrupt ends the process at once (a search changes no
-// file); otherwise every interrupt only sets the flag (a replace must not
-// be ended while it writes a file).
+// file; its temporary folder is removed by the next start); otherwise every
+// interrupt only sets the flag (a replace must not be ended while it writes
+// a file). A closed pipe never ends the process: every write after it
+// fails as well, and the run must still reach its exit step, which removes
+// the temporary folder.
 void InstallInterruptHandler(bool once = true) {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -85,6 +93,8 @@ void InstallInterruptHandler(bool once = true) {
     // A closed terminal (SIGHUP) and a polite kill stop the run as Ctrl-C does.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    action.sa_flags = 0;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 int Fail(const std::string& message) {
@@ -324,6 +334,7 @@ int Run(const std::vector<std::string>& params) {
     // own output already failed (the report would be lost too).
     if (!options.Replace || !written || !stats.Completed) {
         summary(std::string());
+        if (OutputClosed) return ExitInterrupted;
         if (!written) return Fail("write error on standard output");
         if (!stats.Completed) return ExitInterrupted;
         if (host.ErrorShown()) return ExitTrouble;
