@@ -50,11 +50,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,8 +111,16 @@ void LoadDefaults(TSearchData& data) {
     data.LoadFromProfile(profile);
 }
 
+// A parameter file is a regular file that can be read. Anything else (a
+// FIFO, a device) is refused without waiting on it: it is opened without
+// blocking and only looked at.
 bool Readable(const std::string& path) {
-    return std::ifstream(path, std::ios::binary).good();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 // The all-matches document of the listed files, copied to fileName whole:
