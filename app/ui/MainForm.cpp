@@ -52,6 +52,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -763,7 +764,19 @@ void TMainForm::FormShow() {
     TPlacement bounds{now.x(), now.y(), now.width(), now.height()};
     std::string error;
     const bool complete = Placement.RestorePlacement(registry, bounds, error);
-    // Each value read is applied, also when a later one is missing.
+    // Each value read is applied, also when a later one is missing, within
+    // the screen the stored position lies on (else the window's own).
+    QScreen* onScreen = QGuiApplication::screenAt(QPoint(bounds.Left, bounds.Top));
+    if (!onScreen) onScreen = screen();
+    if (onScreen) {
+        // The bounds are the client area's; the frame (as far as it is
+        // known yet) must fit too.
+        const QRect frame = frameGeometry();
+        const QMargins margins(now.left() - frame.left(), now.top() - frame.top(),
+                               frame.right() - now.right(), frame.bottom() - now.bottom());
+        const QRect area = onScreen->availableGeometry().marginsRemoved(margins);
+        bounds = ClampPlacement(bounds, {area.x(), area.y(), area.width(), area.height()});
+    }
     setGeometry(bounds.Left, bounds.Top, std::max(1, bounds.Width), std::max(1, bounds.Height));
     if (!PrimaryInstance) {
         // A window of New Window lies one caption height lower and to the right.
