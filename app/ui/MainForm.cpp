@@ -1635,9 +1635,16 @@ void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column)
     const TEditorPosition pos =
         EditorPosition(line, column, matched ? file->Matches[0].LineNumber : 0,
                        matched ? file->Matches[0].StartPos : 0);
-    const TEditorStart started = RunEditorCommand(
-        ProgramData.EditorCommand,
-        TEditorRequest{path, pos.Line, pos.Column, LastRunSearch.SearchString}, EditorStarter);
+    // The record the position belongs to: the selected file's first match,
+    // or the listed file a link names. A text file's numbering counts the
+    // pieces of long lines; the editor gets the file's own line.
+    const TFileData* owner = line == 0 ? file : nullptr;
+    for (int i = 0; !owner && i < FileList.Count(); ++i)
+        if (FileList[i]->FullPath == path) owner = FileList[i];
+    TEditorRequest request{path, pos.Line, pos.Column, LastRunSearch.SearchString};
+    request.TextReaderLines = owner && owner->FileClass == FileClassText;
+    const TEditorStart started =
+        RunEditorCommand(ProgramData.EditorCommand, request, EditorStarter);
     // A start that failed is not reported (the user's template may name
     // anything); a temporary ZIP copy is.
     if (started == TEditorStart::RefusedZipCopy)
