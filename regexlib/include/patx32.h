@@ -42,7 +42,9 @@ enum {
     RegErrStopped = 22 /* RegExecStoppable: the caller asked the run to stop */
 };
 
-/* How many steps of matching a stoppable run takes between two questions. */
+/* How many failed attempts (backtracking steps) of matching a stoppable run
+ * makes between two questions; between two failures a run only moves on
+ * through the pattern and the text. */
 #define PATX32_STOP_INTERVAL 4096
 
 /* Compiles pattern; returns a handle, or 0 with the error id in *error
@@ -65,9 +67,9 @@ PATX32_API int32_t RegExecEx(int32_t handle, const char* text, int32_t* start, i
 /* Asked by a stoppable run; non-zero ends the run. */
 typedef int32_t (*RegStopQuery)(void* context);
 
-/* As RegExec, and every PATX32_STOP_INTERVAL steps of matching the run asks
+/* As RegExec, and every PATX32_STOP_INTERVAL failed attempts the run asks
  * stopRequested(context): when that gives non-zero the run ends at once and
- * returns RegErrStopped (22), span untouched. A run that needs fewer steps
+ * returns RegErrStopped (22), span untouched. A run that fails fewer times
  * never asks. With a null stopRequested it is RegExec. stopRequested may be
  * called from the thread of the run only, never after the call returns. */
 PATX32_API int32_t RegExecStoppable(int32_t handle, const char* text, int32_t* span,

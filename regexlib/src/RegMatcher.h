@@ -41,8 +41,8 @@ struct TRegMatchOptions {
     // memchr), every other start position tried; true adds the exact search aids.
     bool SearchAids = true;
     TRegRunStats* Stats = nullptr; // filled when given
-    // Asked every PATX32_STOP_INTERVAL steps when given; non-zero ends the
-    // run with RegErrStopped.
+    // Asked every PATX32_STOP_INTERVAL failed attempts (backtracks) when
+    // given; non-zero ends the run with RegErrStopped.
     RegStopQuery StopRequested = nullptr;
     void* StopContext = nullptr;
 };
