@@ -128,6 +128,8 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
             Log = true;
         } else if (name == "--summary") {
             Summary = true;
+        } else if (name == "--null") {
+            Null = true;
         } else if (name == "--overwrite") {
             Overwrite = true;
         } else if (name == "--backup") {
@@ -187,6 +189,13 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
     }
     // With --replace the report is the output; rows come only when asked.
     if (Replace && !modeGiven) Mode = TOutputMode::None;
+    // The CSV cells are quoted and the document is HTML: no path of theirs
+    // ends with a separator.
+    if (Null && Mode != TOutputMode::List && Mode != TOutputMode::Files &&
+        Mode != TOutputMode::Count && Mode != TOutputMode::Lines) {
+        error = "Option --null needs the rows of --list, --files, --count or --lines";
+        return false;
+    }
     return true;
 }
 
@@ -221,6 +230,13 @@ Output (one of them; the default is --list):
   --csv      the matching-file list as the window's CSV export
   --html FILE  the all-matches results document, written to FILE
   --context N  lines of context around each match for --lines and --html
+  --null     end every path of --list, --files, --count and --lines with a
+             NUL byte instead of the tab, newline or colon after it, so that
+             any file name can be read back (xargs -0, read -d '')
+  On a terminal, control characters in names are shown escaped (\033,
+  \n, \t, \\ ...); into a pipe or a file names are written as they are.
+  In --csv a cell that begins with =, +, - or @ gets a leading ' so that a
+  spreadsheet does not take it for a formula.
 
 Replace (after the search, in every listed file; no confirmation is asked):
   --replace TEXT   replace every match the search recorded with TEXT, taken

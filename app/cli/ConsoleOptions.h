@@ -8,7 +8,8 @@
 // output mode may be given. The replace options are checked together: the
 // options of a replace need --replace, --backup needs --overwrite, and the
 // CSV export cannot share standard output with the replace report. --undo
-// stands alone: it takes no search and no other option.
+// stands alone: it takes no search and no other option. --null needs rows
+// of --list, --files, --count or --lines.
 #pragma once
 
 #include <string>
@@ -26,6 +27,7 @@ struct TConsoleOptions {
     bool Zip = false;     // --zip: SearchZips on
     bool Log = false;     // --log: ShowLog on, skipped files to standard error
     bool Summary = false; // --summary: details-bar texts and status line to standard error
+    bool Null = false;    // --null: each path of the rows ends with a NUL
     // --replace TEXT: replace every recorded match with TEXT after the search.
     bool Replace = false;
     std::string ReplaceString;

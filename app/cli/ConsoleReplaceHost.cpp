@@ -27,7 +27,9 @@ TConsoleReplaceHost::TConsoleReplaceHost(std::FILE* out, const std::atomic<bool>
     : Out(out), Stop(stop) {}
 
 void TConsoleReplaceHost::PutLine(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), Out);
+    // The lines hold paths; the program's own texts have no control bytes.
+    const std::string shown = EscapeNames ? EscapedName(text) : text;
+    std::fwrite(shown.data(), 1, shown.size(), Out);
     std::fputc('\n', Out);
 }
 

@@ -41,6 +41,8 @@ public:
     // The report could not be written completely.
     bool WriteFailed() const { return OutputFailed; }
     const std::string& StatusText() const { return Status; }
+    // The report's lines are written through EscapedName (a terminal).
+    void SetEscapeNames(bool on) { EscapeNames = on; }
 
     void BeginDocument() override {}
     void WriteFileHeader(const TFileData& file) override;
@@ -71,6 +73,7 @@ private:
     bool SectionCounted = false; // the open section has its count line
     bool StoppedRun = false;
     bool OutputFailed = false;
+    bool EscapeNames = false;
     std::string Status;
 };
 

@@ -5,7 +5,8 @@
 // them, except CountFilesFirst, which only -C switches on (there is no
 // progress bar to size); -F loads a parameter file over them. Exit status:
 // 0 a match was found, 1 none, 2 the search could not run as asked,
-// 130 stopped by an interrupt.
+// 130 stopped by an interrupt (SIGINT, SIGTERM, SIGHUP) or by the reader of
+// standard output going away (SIGPIPE).
 //
 // --replace runs the replace engine over the listed files once the search is
 // complete (and its rows and document are written, as they read the files
@@ -53,11 +54,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,14 +74,21 @@ enum : int { ExitMatch = 0, ExitNoMatch = 1, ExitTrouble = 2, ExitInterrupted = 
 // The running engine's stop flag, set from the interrupt handler (a
 // lock-free atomic store is safe there).
 std::atomic<bool>* StopFlag = nullptr;
+// Standard output's reader has gone (SIGPIPE): the run stops as on an
+// interrupt, and the failed writes are not reported.
+volatile sig_atomic_t OutputClosed = 0;
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+    if (signal == SIGPIPE) OutputClosed = 1;
     if (StopFlag) StopFlag->store(true);
 }
 
 // once: a second interrupt ends the process at once (a search changes no
-// file); otherwise every interrupt only sets the flag (a replace must not
-// be ended while it writes a file).
+// file; its temporary folder is removed by the next start); otherwise every
+// interrupt only sets the flag (a replace must not be ended while it writes
+// a file). A closed pipe never ends the process: every write after it
+// fails as well, and the run must still reach its exit step, which removes
+// the temporary folder.
 void InstallInterruptHandler(bool once = true) {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -89,6 +97,8 @@ void InstallInterruptHandler(bool once = true) {
     // A closed terminal (SIGHUP) and a polite kill stop the run as Ctrl-C does.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    action.sa_flags = 0;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 int Fail(const std::string& message) {
@@ -105,12 +115,21 @@ void LoadDefaults(TSearchData& data) {
     data.LoadFromProfile(profile);
 }
 
+// A parameter file is a regular file that can be read. Anything else (a
+// FIFO, a device) is refused without waiting on it: it is opened without
+// blocking and only looked at.
 bool Readable(const std::string& path) {
-    return std::ifstream(path, std::ios::binary).good();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }
 
-// The all-matches document of the listed files, copied to fileName.
-// False with error set when it could not be written.
+// The all-matches document of the listed files, copied to fileName whole:
+// the size limit of the window's viewer does not apply to a file written
+// for the user. False with error set when it could not be written.
 bool WriteHtml(const TFileList& list, const std::string& description, int context,
                const std::atomic<bool>& stop, const std::string& fileName, std::string& error) {
     TConsoleViewHost viewHost(context, stop);
@@ -119,7 +138,7 @@ bool WriteHtml(const TFileList& list, const std::string& description, int contex
     for (const auto& record : list)
         files.push_back(record.get());
     WriteAllMatches(win, files, description);
-    if (win.IsTooLarge() || !win.DocumentComplete() || !win.SaveCopy(fileName)) {
+    if (!win.DocumentComplete() || !win.SaveCopy(fileName)) {
         error = "Unable to write the results document to " + fileName;
         return false;
     }
@@ -188,6 +207,7 @@ TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list
 
     std::atomic<bool> stop{false};
     TConsoleReplaceHost host(stdout, stop);
+    host.SetEscapeNames(isatty(fileno(stdout)) != 0);
     TReplaceEngine engine(replace, program, host);
     engine.KeepUndo = !options.NoUndo;
     engine.SearchText = searchText;
@@ -318,6 +338,8 @@ int Run(const std::vector<std::string>& params) {
     if (options.Mode == TOutputMode::List || options.Mode == TOutputMode::Csv)
         shell = std::make_unique<TConsoleShell>();
     TConsoleOutput output(stdout, options.Mode, options.Context, shell.get());
+    output.SetNulAfterPaths(options.Null);
+    output.SetEscapeNames(isatty(fileno(stdout)) != 0);
     TConsoleHost host(output, stderr, isatty(fileno(stderr)) != 0);
     TSearchStats stats;
     TFileList list;
@@ -360,6 +382,7 @@ int Run(const std::vector<std::string>& params) {
     // own output already failed (the report would be lost too).
     if (!options.Replace || !written || !stats.Completed) {
         summary(std::string());
+        if (OutputClosed) return ExitInterrupted;
         if (!written) return Fail("write error on standard output");
         if (!stats.Completed) return ExitInterrupted;
         if (host.ErrorShown()) return ExitTrouble;

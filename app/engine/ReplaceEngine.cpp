@@ -429,9 +429,10 @@ bool TRawLineReader::Next(TRawLine& line) {
     const void* nul = std::memchr(line.Raw.data(), '\0', content);
     line.TextLength =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line.Raw.data()) : content;
-    // The read that meets the end of the lines yields a line only when the
-    // search could see some of its text.
-    line.IsLine = !(LinesEnded && line.TextLength == 0);
+    // The read that meets the end of the lines delivered characters, so it
+    // yields a line even when the search sees none of its text (it begins
+    // with a NUL).
+    line.IsLine = true;
     return true;
 }
 

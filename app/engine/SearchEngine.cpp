@@ -6,8 +6,10 @@
 #include "FolderList.h"
 #include "Paths.h"
 #include "SearchStatus.h"
+#include "Wildcard.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -116,6 +118,7 @@ void TSearchEngine::SearchFolder(const std::string& folder) {
     if (folder.empty()) return fail();
     const std::string path = AbsoluteFolder(folder);
     if (!IsListableFolder(path)) return fail();
+    TooLongReported.clear();
     try {
         CurrentFolder = path;
         InZipPass = false;
@@ -132,11 +135,37 @@ void TSearchEngine::SearchFolder(const std::string& folder) {
     }
 }
 
+bool TSearchEngine::PathTooLong(const std::string& path) {
+    return path.size() >= PATH_MAX;
+}
+
+void TSearchEngine::ReportPathsTooLong(const std::string& folder, const std::string& fileSpec,
+                                       const std::vector<FindEntry>& entries) {
+    // What the walk would have entered or searched.
+    std::size_t count = 0;
+    for (const FindEntry& entry : entries) {
+        if (StartsWithDot(entry.Name) || !PathTooLong(JoinPath(folder, entry.Name))) continue;
+        if (entry.Kind == EntryKind::Folder
+                ? SearchData.RecurseSubdirectories &&
+                      !(SearchData.SkipUnderscoreDirs && entry.Name.compare(0, 4, "_vti") == 0)
+                : WildcardMatch(fileSpec, entry.Name))
+            ++count;
+    }
+    // Once per folder and run, though the walk meets it for every file
+    // specification.
+    if (count == 0 || !SearchPass || !TooLongReported.insert(folder).second) return;
+    SearchHost.ShowInfo(SearchErrorCaption, SearchErrorTitle,
+                        UnableToSearchFolder + folder + ": " + std::to_string(count) +
+                            (count == 1 ? " entry has" : " entries have") + " a path longer than " +
+                            std::to_string(PATH_MAX - 1) + " bytes");
+}
+
 void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fileSpec,
                                TWalkKind kind) {
     std::vector<FindEntry> entries;
     // A folder that cannot be listed (gone, unreadable, path too long) has no entries.
     ListFolder(folder, "*.*", entries);
+    ReportPathsTooLong(folder, fileSpec, entries);
     bool filesDone = false;
     for (const FindEntry& entry : entries) {
         if (StartsWithDot(entry.Name)) {
@@ -145,8 +174,10 @@ void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fil
             const bool skipped =
                 SearchData.SkipUnderscoreDirs && entry.Name.compare(0, 4, "_vti") == 0;
             // A subfolder that cannot be listed yields no entries: it is
-            // passed over without a message.
-            if (!skipped) WalkFolder(JoinPath(folder, entry.Name), fileSpec, kind);
+            // passed over without a message (one too long to be opened was
+            // reported above).
+            const std::string sub = JoinPath(folder, entry.Name);
+            if (!skipped && !PathTooLong(sub)) WalkFolder(sub, fileSpec, kind);
         } else if (!filesDone) {
             filesDone = true;
             ProcessFiles(folder, fileSpec, kind);
@@ -162,7 +193,8 @@ void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& f
     std::vector<FindEntry> entries;
     ListFolder(folder, fileSpec, entries);
     for (const FindEntry& entry : entries) {
-        if (entry.Kind == EntryKind::Folder) {
+        // A path too long to be opened is not searched (the walk reported it).
+        if (entry.Kind == EntryKind::Folder || PathTooLong(JoinPath(folder, entry.Name))) {
             SearchHost.PumpMessage();
             if (StopRequested) break;
             continue;

@@ -53,6 +53,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -826,7 +827,19 @@ void TMainForm::FormShow() {
     TPlacement bounds{now.x(), now.y(), now.width(), now.height()};
     std::string error;
     const bool complete = Placement.RestorePlacement(registry, bounds, error);
-    // Each value read is applied, also when a later one is missing.
+    // Each value read is applied, also when a later one is missing, within
+    // the screen the stored position lies on (else the window's own).
+    QScreen* onScreen = QGuiApplication::screenAt(QPoint(bounds.Left, bounds.Top));
+    if (!onScreen) onScreen = screen();
+    if (onScreen) {
+        // The bounds are the client area's; the frame (as far as it is
+        // known yet) must fit too.
+        const QRect frame = frameGeometry();
+        const QMargins margins(now.left() - frame.left(), now.top() - frame.top(),
+                               frame.right() - now.right(), frame.bottom() - now.bottom());
+        const QRect area = onScreen->availableGeometry().marginsRemoved(margins);
+        bounds = ClampPlacement(bounds, {area.x(), area.y(), area.width(), area.height()});
+    }
     setGeometry(bounds.Left, bounds.Top, std::max(1, bounds.Width), std::max(1, bounds.Height));
     if (!PrimaryInstance) {
         // A window of New Window lies one caption height lower and to the right.
@@ -1711,9 +1724,16 @@ void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column)
     const TEditorPosition pos =
         EditorPosition(line, column, matched ? file->Matches[0].LineNumber : 0,
                        matched ? file->Matches[0].StartPos : 0);
-    const TEditorStart started = RunEditorCommand(
-        ProgramData.EditorCommand,
-        TEditorRequest{path, pos.Line, pos.Column, LastRunSearch.SearchString}, EditorStarter);
+    // The record the position belongs to: the selected file's first match,
+    // or the listed file a link names. A text file's numbering counts the
+    // pieces of long lines; the editor gets the file's own line.
+    const TFileData* owner = line == 0 ? file : nullptr;
+    for (int i = 0; !owner && i < FileList.Count(); ++i)
+        if (FileList[i]->FullPath == path) owner = FileList[i];
+    TEditorRequest request{path, pos.Line, pos.Column, LastRunSearch.SearchString};
+    request.TextReaderLines = owner && owner->FileClass == FileClassText;
+    const TEditorStart started =
+        RunEditorCommand(ProgramData.EditorCommand, request, EditorStarter);
     // A start that failed is not reported (the user's template may name
     // anything); a temporary ZIP copy is.
     if (started == TEditorStart::RefusedZipCopy)
