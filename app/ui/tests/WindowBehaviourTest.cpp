@@ -21,26 +21,12 @@
 #include <QStatusBar>
 #include <QTreeView>
 
-#include <zip.h>
+#include "TestZip.h"
 
 using namespace lintrove;
 using namespace lintrove::testing;
 
 namespace {
-
-// A ZIP archive at path holding name with data at its top level.
-bool WriteZip(const std::string& path, const std::string& name, const std::string& data) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-        if (source) zip_source_free(source);
-        zip_discard(archive);
-        return false;
-    }
-    return zip_close(archive) == 0;
-}
 
 // The access key of a caption ("S&tart" gives 'T'), 0 when it has none.
 QChar AccessKey(const QString& caption) {

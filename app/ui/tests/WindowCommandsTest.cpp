@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 
-#include <zip.h>
+#include "TestZip.h"
 
 #include <fstream>
 #include <iterator>
@@ -33,20 +33,6 @@ namespace {
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A ZIP archive at path holding name with data at its top level.
-bool WriteZip(const std::string& path, const std::string& name, const std::string& data) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-    if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-        if (source) zip_source_free(source);
-        zip_discard(archive);
-        return false;
-    }
-    return zip_close(archive) == 0;
 }
 
 struct TConfirmCall {

@@ -15,28 +15,14 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <zip.h>
+#include "TestZip.h"
 
 using namespace lintrove;
 using lintrove::testing::ReadBytes;
 using lintrove::testing::TestFolder;
+using lintrove::testing::WriteZip;
 
 namespace {
-
-bool BuildZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& m) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    for (const auto& [name, data] : m) {
-        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source) zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
-}
 
 // A member record as the search makes it: the bare name, in the archive.
 TFileData Member(const std::string& zipName, const std::string& name) {
@@ -65,7 +51,7 @@ private slots:
     void extractsIntoTheChosenFolder() {
         TestFolder files;
         const std::string zip = files / "archive.zip";
-        QVERIFY(BuildZip(zip, {{"notes.txt", "hello\n"}, {"sub/deep.txt", "deep\n"}}));
+        QVERIFY(WriteZip(zip, {{"notes.txt", "hello\n"}, {"sub/deep.txt", "deep\n"}}));
         const std::string out = files / "out";
         QVERIFY(QDir().mkpath(QString::fromStdString(out)));
 
@@ -92,7 +78,7 @@ private slots:
     void failsWhenCancelledOrNotAtTheTopLevel() {
         TestFolder files;
         const std::string zip = files / "archive.zip";
-        QVERIFY(BuildZip(zip, {{"notes.txt", "hello\n"}, {"sub/deep.txt", "deep\n"}}));
+        QVERIFY(WriteZip(zip, {{"notes.txt", "hello\n"}, {"sub/deep.txt", "deep\n"}}));
         const auto into = [&](QWidget*, const QString&) {
             return QString::fromStdString(files.Path);
         };
@@ -111,7 +97,7 @@ private slots:
     void replacingAnExistingFileAsksFirst() {
         TestFolder files;
         const std::string zip = files / "archive.zip";
-        QVERIFY(BuildZip(zip, {{"notes.txt", "from the archive\n"}}));
+        QVERIFY(WriteZip(zip, {{"notes.txt", "from the archive\n"}}));
         QVERIFY(QDir().mkpath(QString::fromStdString(files / "out")));
         const std::string existing = files.Write("out/notes.txt", "mine\n");
         const auto into = [&](QWidget*, const QString&) {
