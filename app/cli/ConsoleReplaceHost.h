@@ -82,7 +82,7 @@ private:
 // refused, and why, on err ("lintrove: PATH: reason"). A file is named by
 // its path relative to the current folder when it lies below it, so that
 // "patch -p1" run there applies the diff.
-class TConsolePreviewHost : public TReplaceHost {
+class TConsolePreviewHost : public TQuietReplaceHost {
 public:
     TConsolePreviewHost(std::FILE* out, std::FILE* err, std::string currentFolder);
 
@@ -90,19 +90,9 @@ public:
     int FilesRefused() const { return Refused; }
     bool WriteFailed() const { return OutputFailed; }
 
-    void BeginDocument() override {}
     void WriteFileHeader(const TFileData& file) override;
     void WriteMessageLine(const std::string& text) override;
     void WriteFileFooter(const std::string& message) override;
-    void EndDocument() override {}
-    void SetStatusText(const std::string&) override {}
-    void SetDetailsText(int, const std::string&) override {}
-    void SetViewContent(int) override {}
-    void UpdateCommandStates() override {}
-    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
-                                  const std::string&) override {
-        return TConfirmAnswer::Yes;
-    }
     void PreviewPiece(const TPreviewPiece& piece) override;
 
 private:
@@ -119,20 +109,15 @@ private:
 };
 
 // The host of --undo: the report as the replace's, on out.
-class TConsoleUndoHost : public TReplaceHost {
+class TConsoleUndoHost : public TQuietReplaceHost {
 public:
     explicit TConsoleUndoHost(std::FILE* out) : Out(out) {}
     bool WriteFailed() const { return OutputFailed; }
 
-    void BeginDocument() override {}
     void WriteFileHeader(const TFileData& file) override;
     void WriteMessageLine(const std::string& text) override;
     void WriteFileFooter(const std::string& message) override;
     void EndDocument() override;
-    void SetStatusText(const std::string&) override {}
-    void SetDetailsText(int, const std::string&) override {}
-    void SetViewContent(int) override {}
-    void UpdateCommandStates() override {}
     TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
                                   const std::string&) override {
         return TConfirmAnswer::CancelAll;

@@ -132,6 +132,26 @@ public:
     virtual bool ReplaceWithoutUndo(int64_t /*needed*/, int64_t /*limit*/) { return false; }
 };
 
+// A host that shows nothing and answers Yes to every confirmation: the
+// hosts without a window (the console's, the tests') derive from it and
+// override what they act on.
+class TQuietReplaceHost : public TReplaceHost {
+public:
+    void BeginDocument() override {}
+    void WriteFileHeader(const TFileData&) override {}
+    void WriteMessageLine(const std::string&) override {}
+    void WriteFileFooter(const std::string&) override {}
+    void EndDocument() override {}
+    void SetStatusText(const std::string&) override {}
+    void SetDetailsText(int, const std::string&) override {}
+    void SetViewContent(int) override {}
+    void UpdateCommandStates() override {}
+    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
+                                  const std::string&) override {
+        return TConfirmAnswer::Yes;
+    }
+};
+
 // Texts of the run and of the report.
 inline constexpr const char* ReplaceResultsText = "Replace results";
 inline constexpr const char* ReplaceInProgressText = "Replace in progress. Please wait...";

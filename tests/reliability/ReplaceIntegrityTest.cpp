@@ -46,23 +46,12 @@ const ::testing::Environment* const JournalHomeSet =
     ::testing::AddGlobalTestEnvironment(new TJournalHome);
 
 // The report by file: every line under the path of its section.
-class TSectionHost : public TReplaceHost {
+class TSectionHost : public TQuietReplaceHost {
 public:
     std::multimap<std::string, std::string> Lines;
 
-    void BeginDocument() override {}
     void WriteFileHeader(const TFileData& file) override { Current = file.FullPath; }
     void WriteMessageLine(const std::string& text) override { Lines.emplace(Current, text); }
-    void WriteFileFooter(const std::string&) override {}
-    void EndDocument() override {}
-    void SetStatusText(const std::string&) override {}
-    void SetDetailsText(int, const std::string&) override {}
-    void SetViewContent(int) override {}
-    void UpdateCommandStates() override {}
-    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
-                                  const std::string&) override {
-        return TConfirmAnswer::Yes;
-    }
 
     std::vector<std::string> Of(const std::string& path) const {
         std::vector<std::string> lines;

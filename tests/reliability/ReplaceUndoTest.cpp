@@ -52,22 +52,11 @@ public:
     std::string Before;
 };
 
-class TQuietHost : public TReplaceHost {
+class TQuietHost : public TQuietReplaceHost {
 public:
     std::vector<std::string> Lines;
-    void BeginDocument() override {}
     void WriteFileHeader(const TFileData& file) override { Lines.push_back("# " + file.FullPath); }
     void WriteMessageLine(const std::string& text) override { Lines.push_back(text); }
-    void WriteFileFooter(const std::string&) override {}
-    void EndDocument() override {}
-    void SetStatusText(const std::string&) override {}
-    void SetDetailsText(int, const std::string&) override {}
-    void SetViewContent(int) override {}
-    void UpdateCommandStates() override {}
-    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
-                                  const std::string&) override {
-        return TConfirmAnswer::Yes;
-    }
     bool Has(const std::string& text) const {
         for (const std::string& line : Lines)
             if (line.find(text) != std::string::npos) return true;
