@@ -1,0 +1,150 @@
+// SearchPipeline.cpp - the job window, its workers and the in-order take.
+#include "SearchPipeline.h"
+
+#include <chrono>
+
+namespace lintrove {
+
+TSearchPipeline::TSearchPipeline(int workers, std::size_t maxJobs, std::size_t maxBytes,
+                                 TStep classify, TStep scan, const std::atomic<bool>& stop)
+    : MaxJobs(maxJobs < 1 ? 1 : maxJobs), MaxBytes(maxBytes), Classify(std::move(classify)),
+      Scan(std::move(scan)), Stop(stop) {
+    Threads.reserve(static_cast<std::size_t>(workers > 0 ? workers : 0));
+    for (int i = 0; i < workers; ++i)
+        Threads.emplace_back([this] { Work(); });
+}
+
+TSearchPipeline::~TSearchPipeline() {
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Quit = true;
+    }
+    WorkReady.notify_all();
+    for (std::thread& thread : Threads)
+        thread.join();
+}
+
+void TSearchPipeline::Add(std::unique_ptr<TSearchJob> job) {
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Jobs.push_back(std::move(job));
+    }
+    if (!Threads.empty()) WorkReady.notify_one();
+}
+
+bool TSearchPipeline::Empty() const {
+    std::lock_guard<std::mutex> lock(Lock);
+    return Jobs.empty();
+}
+
+bool TSearchPipeline::Full() const {
+    std::lock_guard<std::mutex> lock(Lock);
+    return Jobs.size() >= MaxJobs;
+}
+
+bool TSearchPipeline::HeadReached(TSearchJob::TStage stage) const {
+    std::lock_guard<std::mutex> lock(Lock);
+    return !Jobs.empty() && Jobs.front()->Stage >= stage;
+}
+
+void TSearchPipeline::Work() {
+    TWorkerScratch scratch;
+    std::unique_lock<std::mutex> lock(Lock);
+    for (;;) {
+        // The first job is always taken, so a slow one never waits for room.
+        WorkReady.wait(lock, [this] {
+            return Quit || (NextToTake < Jobs.size() && (NextToTake == 0 || DoneBytes < MaxBytes));
+        });
+        if (Quit) return;
+        TSearchJob& job = *Jobs[NextToTake++];
+        RunSteps(job, scratch, lock);
+    }
+}
+
+void TSearchPipeline::RunSteps(TSearchJob& job, TWorkerScratch& scratch,
+                               std::unique_lock<std::mutex>& lock) {
+    job.Stage = TSearchJob::TStage::Taken;
+    ++Busy;
+    if (Stop.load(std::memory_order_relaxed)) {
+        job.Abandoned = true;
+    } else {
+        lock.unlock();
+        Classify(job, scratch, false);
+        lock.lock();
+        job.Stage = TSearchJob::TStage::Classified;
+        if (&job == Jobs.front().get()) HeadMoved.notify_all();
+        if (job.Reason == nullptr) {
+            lock.unlock();
+            Scan(job, scratch, false);
+            lock.lock();
+        }
+    }
+    job.Stage = TSearchJob::TStage::Done;
+    DoneBytes += job.Bytes;
+    const bool head = &job == Jobs.front().get();
+    if (--Busy == 0 || head) HeadMoved.notify_all();
+}
+
+TSearchJob* TSearchPipeline::WaitHead(TSearchJob::TStage stage, const std::function<void()>& wait) {
+    std::unique_lock<std::mutex> lock(Lock);
+    if (Jobs.empty()) return nullptr;
+    TSearchJob& head = *Jobs.front();
+    if (Threads.empty()) {
+        // Without workers the search thread is the worker: each step runs
+        // when it is first needed.
+        lock.unlock();
+        if (head.Stage == TSearchJob::TStage::Waiting && stage >= TSearchJob::TStage::Classified) {
+            Classify(head, InlineScratch, true);
+            head.Stage = TSearchJob::TStage::Classified;
+        }
+        if (head.Stage == TSearchJob::TStage::Classified && stage == TSearchJob::TStage::Done) {
+            if (head.Reason == nullptr) Scan(head, InlineScratch, true);
+            head.Stage = TSearchJob::TStage::Done;
+            lock.lock();
+            DoneBytes += head.Bytes;
+        }
+        return &head;
+    }
+    const auto reached = [&] { return head.Stage >= stage; };
+    while (!reached()) {
+        if (!wait) {
+            HeadMoved.wait(lock, reached);
+            break;
+        }
+        if (HeadMoved.wait_for(lock, std::chrono::milliseconds(10), reached)) break;
+        lock.unlock();
+        wait();
+        lock.lock();
+    }
+    return &head;
+}
+
+std::unique_ptr<TSearchJob> TSearchPipeline::PopHead() {
+    std::unique_ptr<TSearchJob> job;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        if (Jobs.empty()) return job;
+        job = std::move(Jobs.front());
+        Jobs.pop_front();
+        const bool wasOver = DoneBytes >= MaxBytes;
+        DoneBytes -= job->Bytes;
+        if (NextToTake > 0) --NextToTake;
+        wake = (wasOver && DoneBytes < MaxBytes) || NextToTake == 0;
+    }
+    if (wake && !Threads.empty()) WorkReady.notify_all();
+    return job;
+}
+
+void TSearchPipeline::Clear() {
+    std::unique_lock<std::mutex> lock(Lock);
+    // No worker takes another job; those in work end at their next test of
+    // the stop flag (or complete).
+    NextToTake = Jobs.size();
+    HeadMoved.wait(lock, [this] { return Busy == 0; });
+    Jobs.clear();
+    NextToTake = 0;
+    DoneBytes = 0;
+}
+
+} // namespace lintrove
