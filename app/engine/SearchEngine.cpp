@@ -42,10 +42,11 @@ int TSearchEngine::WorkerCount() const {
 
 void TSearchEngine::StartPipeline() {
     const int workers = WorkerCount();
-    const std::size_t jobs =
-        workers == 0 ? 1 : std::min(MaxJobs, JobsPerWorker * static_cast<std::size_t>(workers));
+    std::size_t jobs = JobLimit;
+    if (jobs == 0) jobs = std::min(MaxJobs, JobsPerWorker * static_cast<std::size_t>(workers));
+    if (workers == 0) jobs = 1;
     Pipeline = std::make_unique<TSearchPipeline>(
-        workers, jobs, MaxPendingBytes,
+        workers, jobs, PendingBytesLimit,
         [this](TSearchJob& job, TWorkerScratch& scratch, bool) { ClassifyJob(job, scratch); },
         [this](TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread) {
             ScanJob(job, scratch, onSearchThread);

@@ -93,6 +93,10 @@ public:
     int Threads = 1;
     // The workers a pass with Threads runs (0: none, the search thread works).
     int WorkerCount() const;
+    // The pipeline's bounds for a pass with workers: jobs in it (0: JobsPerWorker
+    // per worker, at most MaxJobs) and bytes of records scanned ahead.
+    std::size_t JobLimit = 0;
+    std::size_t PendingBytesLimit = MaxPendingBytes;
 
     // Counters of the running pass.
     int32_t FilesWithMatches = 0; // files searched with at least one match
