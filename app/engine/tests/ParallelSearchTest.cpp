@@ -6,6 +6,7 @@
 #include "ZipSearch.h"
 
 #include <gtest/gtest.h>
+#include <tln32.h>
 #include <zip.h>
 
 #include <sstream>
@@ -231,4 +232,34 @@ TEST(ParallelSearch, AStopEndsTheRunWithAnyThreadCount) {
         struct stat st {};
         EXPECT_NE(stat(zips.WorkFolder.c_str(), &st), 0) << "the work folder is removed";
     }
+}
+
+// Workers and the results document share the line library's 37 streams: a
+// text file that finds every stream taken waits for one and is searched,
+// never counted as a file without matches.
+TEST(ParallelSearch, AFileWithoutAFreeStreamWaitsForOneInsteadOfReadingAsEmpty) {
+    TestFolder dir;
+    MakeTree(dir.Path, {"f.txt=x\nx\nx\n"});
+    std::vector<int32_t> held;
+    for (int i = 0; i < 64; ++i) {
+        const int32_t handle = TlnOpen((dir.Path + "/held" + std::to_string(i)).c_str(), "w");
+        if (handle == 0) break;
+        held.push_back(handle);
+    }
+    ASSERT_EQ(TlnOpen((dir.Path + "/one-more").c_str(), "w"), 0) << "every stream is taken";
+    EngineRig rig;
+    rig.Data.Folders = {dir.Path};
+    rig.Data.FileSpecs = {"f.txt"};
+    rig.Engine.Threads = 2;
+    // The streams come free once the file is shown as being searched.
+    rig.Host.OnStatus = [&](const std::string& text) {
+        if (text != "Searching " + dir.Path + "/f.txt") return;
+        for (const int32_t handle : held)
+            TlnClose(handle);
+        held.clear();
+    };
+    rig.Engine.Search();
+    EXPECT_TRUE(held.empty());
+    ASSERT_EQ(rig.List.Count(), 1);
+    EXPECT_EQ(rig.List[0]->Matches.Count(), 3);
 }
