@@ -159,7 +159,7 @@ void TSearchEngine::SearchFolder(const std::string& folder) {
         // A failure ends this folder's walk; the run goes on with the next
         // folder and the counters keep what was counted. The files after
         // the failure are not delivered.
-        Pipeline->Clear();
+        DropJobs();
         fail();
     }
 }
@@ -179,7 +179,7 @@ void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fil
         Walk(folder, fileSpec, kind);
         FinishFiles();
     } catch (...) {
-        Pipeline->Clear();
+        DropJobs();
         if (ownPipeline) Pipeline.reset();
         throw;
     }
@@ -216,6 +216,7 @@ void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& f
     ListFolder(folder, fileSpec, entries);
     // The probes of this listing's files find them in the folder as listed.
     const uint64_t listing = ++Listings;
+    std::shared_ptr<const std::string> folderText;
     for (const FindEntry& entry : entries) {
         if (entry.Kind == EntryKind::Folder) {
             SearchHost.PumpMessage();
@@ -235,23 +236,35 @@ void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& f
             continue;
         }
         auto job = std::make_unique<TSearchJob>();
-        job->Record = std::make_unique<TFileData>(folder, entry.Name, TFileData::TUnprobed{});
+        if (!folderText) folderText = std::make_shared<const std::string>(folder);
+        job->Folder = folderText;
+        job->Name = entry.Name;
         job->Listing = listing;
         if (kind == TWalkKind::Members) {
-            job->Record->InZip = true;
-            job->Record->ZipName = ZipPath;
+            job->Member = true;
+            job->ZipName = ZipPath;
         }
         Yield(std::move(job));
         if (StopRequested) break;
     }
+    // The workers start on the folder's files at once.
+    FlushJobs();
 }
 
 void TSearchEngine::Yield(std::unique_ptr<TSearchJob> job) {
-    Pipeline->Add(std::move(job));
     if (Pipeline->Workers() == 0) {
+        Pipeline->Add(std::move(job));
         DeliverHead();
         return;
     }
+    // Jobs go to the workers a few at a time, with one wake-up.
+    Batch.push_back(std::move(job));
+    if (Batch.size() >= BatchSize) FlushJobs();
+}
+
+void TSearchEngine::FlushJobs() {
+    if (!Pipeline || Batch.empty()) return;
+    Pipeline->AddAll(Batch);
     // What is ready goes out at once; a full pipeline waits for its first file.
     while (Pipeline->HeadReached(TSearchJob::TStage::Done))
         if (!DeliverHead()) return;
@@ -261,8 +274,14 @@ void TSearchEngine::Yield(std::unique_ptr<TSearchJob> job) {
 
 void TSearchEngine::FinishFiles() {
     if (!Pipeline) return;
+    FlushJobs();
     while (!Pipeline->Empty())
         if (!DeliverHead()) break;
+}
+
+void TSearchEngine::DropJobs() {
+    Batch.clear();
+    if (Pipeline) Pipeline->Clear();
 }
 
 bool TSearchEngine::DeliverHead() {
@@ -270,7 +289,7 @@ bool TSearchEngine::DeliverHead() {
     if (job == nullptr) return false;
     if (job->Abandoned) {
         // Taken after a stop: it and everything after it stay undelivered.
-        Pipeline->Clear();
+        DropJobs();
         return false;
     }
     if (job->Walked)
@@ -281,7 +300,7 @@ bool TSearchEngine::DeliverHead() {
     Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
     Pipeline->PopHead();
     if (StopRequested) {
-        Pipeline->Clear();
+        DropJobs();
         return false;
     }
     return true;
@@ -338,7 +357,12 @@ int32_t TSearchEngine::SearchFile(TSearchJob& job) {
 void TSearchEngine::ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const {
     // A listed record is searched again as it is, without filters.
     if (!job.Walked) return;
+    job.Record = std::make_unique<TFileData>(*job.Folder, job.Name, TFileData::TUnprobed{});
     TFileData& record = *job.Record;
+    if (job.Member) {
+        record.InZip = true;
+        record.ZipName = job.ZipName;
+    }
     // The search pass keeps what the probe opened and read for the scan.
     TProbedFile* keep = SearchPass ? &scratch.Probed : nullptr;
     record.ApplyProbe(

@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lintrove {
 
@@ -79,8 +80,8 @@ public:
     static constexpr int MaxWorkers = 32;
     // Jobs in the pipeline per worker, and the records (bytes) the scanned
     // jobs not yet delivered may hold before workers wait for the delivery.
-    static constexpr std::size_t JobsPerWorker = 128;
-    static constexpr std::size_t MaxJobs = 4096;
+    static constexpr std::size_t JobsPerWorker = 1024;
+    static constexpr std::size_t MaxJobs = 8192;
     static constexpr std::size_t MaxPendingBytes = std::size_t{8} << 20;
     TSearchEngine(TSearchData& data, TSearchStats& stats, TFileList& list, TSearchHost& host);
     TSearchEngine(const TSearchEngine&) = delete;
@@ -163,6 +164,10 @@ private:
     // The pipeline of the running pass.
     void StartPipeline();
     void Yield(std::unique_ptr<TSearchJob> job);
+    // Hands the batched jobs to the workers and delivers what is ready.
+    void FlushJobs();
+    // Drops the jobs not yet delivered (after a stop or a failure).
+    void DropJobs();
     // Delivers the first job; false when the pass stopped and the jobs
     // left were dropped, or there was none.
     bool DeliverHead();
@@ -185,6 +190,8 @@ private:
     TZipSearcher* ZipSearcher = nullptr;
     std::unique_ptr<TLineScanner> Scanner; // made at the start of each search pass
     std::unique_ptr<TSearchPipeline> Pipeline;
+    static constexpr std::size_t BatchSize = 32;
+    std::vector<std::unique_ptr<TSearchJob>> Batch; // jobs not yet handed to the workers
     std::function<void()> WaitPump; // the host's pump while waiting, when it has events
     uint64_t Listings = 0;          // listings of folders for files, numbering them
     int64_t Today = 0;              // today's day number, fixed for a pass

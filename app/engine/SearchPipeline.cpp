@@ -1,6 +1,7 @@
 // SearchPipeline.cpp - the job window, its workers and the in-order take.
 #include "SearchPipeline.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace lintrove {
@@ -25,11 +26,28 @@ TSearchPipeline::~TSearchPipeline() {
 }
 
 void TSearchPipeline::Add(std::unique_ptr<TSearchJob> job) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(Lock);
         Jobs.push_back(std::move(job));
+        wake = Idle > 0;
     }
-    if (!Threads.empty()) WorkReady.notify_one();
+    if (wake) WorkReady.notify_one();
+}
+
+void TSearchPipeline::AddAll(std::vector<std::unique_ptr<TSearchJob>>& jobs) {
+    if (jobs.empty()) return;
+    std::size_t wake = 0;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        for (auto& job : jobs)
+            Jobs.push_back(std::move(job));
+        wake = std::min(Idle, jobs.size());
+    }
+    jobs.clear();
+    // A woken worker goes on taking jobs while there are any.
+    if (wake == 1) WorkReady.notify_one();
+    if (wake > 1) WorkReady.notify_all();
 }
 
 bool TSearchPipeline::Empty() const {
@@ -52,9 +70,14 @@ void TSearchPipeline::Work() {
     std::unique_lock<std::mutex> lock(Lock);
     for (;;) {
         // The first job is always taken, so a slow one never waits for room.
-        WorkReady.wait(lock, [this] {
+        const auto ready = [this] {
             return Quit || (NextToTake < Jobs.size() && (NextToTake == 0 || DoneBytes < MaxBytes));
-        });
+        };
+        if (!ready()) {
+            ++Idle;
+            WorkReady.wait(lock, ready);
+            --Idle;
+        }
         if (Quit) return;
         TSearchJob& job = *Jobs[NextToTake++];
         RunSteps(job, scratch, lock);
@@ -72,7 +95,7 @@ void TSearchPipeline::RunSteps(TSearchJob& job, TWorkerScratch& scratch,
         Classify(job, scratch, false);
         lock.lock();
         job.Stage = TSearchJob::TStage::Classified;
-        if (&job == Jobs.front().get()) HeadMoved.notify_all();
+        if (HeadWaited && &job == Jobs.front().get()) HeadMoved.notify_all();
         if (job.Reason == nullptr) {
             lock.unlock();
             Scan(job, scratch, false);
@@ -82,7 +105,9 @@ void TSearchPipeline::RunSteps(TSearchJob& job, TWorkerScratch& scratch,
     job.Stage = TSearchJob::TStage::Done;
     DoneBytes += job.Bytes;
     const bool head = &job == Jobs.front().get();
-    if (--Busy == 0 || head) HeadMoved.notify_all();
+    if (--Busy == 0 || head) {
+        if (HeadWaited) HeadMoved.notify_all();
+    }
 }
 
 TSearchJob* TSearchPipeline::WaitHead(TSearchJob::TStage stage, const std::function<void()>& wait) {
@@ -107,11 +132,15 @@ TSearchJob* TSearchPipeline::WaitHead(TSearchJob::TStage stage, const std::funct
     }
     const auto reached = [&] { return head.Stage >= stage; };
     while (!reached()) {
+        HeadWaited = true;
         if (!wait) {
             HeadMoved.wait(lock, reached);
+            HeadWaited = false;
             break;
         }
-        if (HeadMoved.wait_for(lock, std::chrono::milliseconds(10), reached)) break;
+        const bool done = HeadMoved.wait_for(lock, std::chrono::milliseconds(10), reached);
+        HeadWaited = false;
+        if (done) break;
         lock.unlock();
         wait();
         lock.lock();
@@ -130,7 +159,10 @@ std::unique_ptr<TSearchJob> TSearchPipeline::PopHead() {
         const bool wasOver = DoneBytes >= MaxBytes;
         DoneBytes -= job->Bytes;
         if (NextToTake > 0) --NextToTake;
-        wake = (wasOver && DoneBytes < MaxBytes) || NextToTake == 0;
+        // Room again for the jobs waiting behind the bound, or a first job
+        // no worker has taken.
+        wake =
+            Idle > 0 && ((wasOver && DoneBytes < MaxBytes) || (NextToTake == 0 && !Jobs.empty()));
     }
     if (wake && !Threads.empty()) WorkReady.notify_all();
     return job;
@@ -141,7 +173,9 @@ void TSearchPipeline::Clear() {
     // No worker takes another job; those in work end at their next test of
     // the stop flag (or complete).
     NextToTake = Jobs.size();
+    HeadWaited = true;
     HeadMoved.wait(lock, [this] { return Busy == 0; });
+    HeadWaited = false;
     Jobs.clear();
     NextToTake = 0;
     DoneBytes = 0;

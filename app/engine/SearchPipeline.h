@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct TWorkerScratch {
 
 struct TSearchJob {
     enum class TStage : uint8_t { Waiting, Taken, Classified, Done };
+    // A walked file is named by its folder (shared by the files of one
+    // listing) and name; its record is made by the classify step.
+    std::shared_ptr<const std::string> Folder;
+    std::string Name;
+    std::string ZipName; // an archive member: the archive's path
+    bool Member = false;
     std::unique_ptr<TFileData> Record;
     bool Walked = true;   // found by the walk (classified); false: a listed record again
     uint64_t Listing = 0; // which listing of its folder found it
@@ -68,6 +75,8 @@ public:
     TSearchPipeline& operator=(const TSearchPipeline&) = delete;
 
     void Add(std::unique_ptr<TSearchJob> job);
+    // Adds the jobs in their order (and empties jobs), waking workers once.
+    void AddAll(std::vector<std::unique_ptr<TSearchJob>>& jobs);
     bool Empty() const;
     bool Full() const;
     // Whether the first job has reached stage (false when there is none).
@@ -100,6 +109,8 @@ private:
     std::size_t NextToTake = 0; // index in Jobs of the first job no worker took
     std::size_t DoneBytes = 0;  // Bytes of the Done jobs in Jobs
     std::size_t Busy = 0;       // jobs a worker is in
+    std::size_t Idle = 0;       // workers waiting for a job
+    bool HeadWaited = false;    // the search thread waits for the first job (or for Busy 0)
     bool Quit = false;
     TWorkerScratch InlineScratch;
     std::vector<std::thread> Threads;
