@@ -15,7 +15,7 @@
 namespace lintrove {
 
 class TRep {
-public:
+  public:
     explicit TRep(const std::string& pattern);
     ~TRep();
     TRep(const TRep&) = delete;
@@ -36,7 +36,7 @@ public:
     std::string ErrorText() const { return ErrorTextOf(Error); }
     static std::string ErrorTextOf(int32_t code);
 
-private:
+  private:
     bool IsCompiled = false;
     int32_t Error = 0;         // what RegComp reported, 0 for none
     int32_t PatternHandle = 0; // 0 when compiling failed
