@@ -66,9 +66,19 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 
 namespace lintrove {
 namespace {
+
+// Milliseconds of the system's coarse monotonic clock (a few milliseconds'
+// resolution, a fraction of the precise clock's cost): a search asks it
+// after every line.
+int64_t CoarseMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 // The marker a window started by New Window gets as its only argument.
 constexpr const char* NewWindowMarker = "--new-window";
@@ -199,7 +209,9 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     auto* detailsRow = new QHBoxLayout(details);
     detailsRow->setContentsMargins(2, 1, 2, 1);
     DetailsPanel0 = new QLabel(details);
+    DetailsPanel0->setObjectName("DetailsPanel0");
     DetailsPanel1 = new QLabel(details);
+    DetailsPanel1->setObjectName("DetailsPanel1");
     for (QLabel* panel : {DetailsPanel0, DetailsPanel1}) {
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
@@ -221,7 +233,12 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     setCentralWidget(central);
 
     StatusPanel0 = new QLabel(this);
+    StatusPanel0->setObjectName("StatusPanel0");
     StatusPanel0->setTextFormat(Qt::PlainText);
+    // The panel's width does not follow its text: a new text (a long path
+    // among them) is cut at the panel's edge and lays nothing out again.
+    StatusPanel0->setMinimumWidth(1);
+    StatusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPanel1 = new QLabel(this);
     StatusPanel1->setFixedWidth(140);
     ProgressBar = new QProgressBar(this);
@@ -586,21 +603,58 @@ void TMainForm::SetAvailable(const QString& objectName, bool available) {
     UpdateCommandStates();
 }
 
+bool TMainForm::PaintsLater() const {
+    return ProgramData.RunState == RunStateSearching;
+}
+
 void TMainForm::SetStatusText(const QString& text) {
+    StatusValue = text;
+    // A search sets the line for every file; it reaches the screen from
+    // FlushStatus. Otherwise it shows at once, even inside a long loop.
+    if (PaintsLater()) return;
     StatusPanel0->setText(text);
-    StatusPanel0->repaint(); // shows at once, even inside a long loop
+    StatusPanel0->repaint();
 }
 
 QString TMainForm::StatusText() const {
-    return StatusPanel0->text();
+    return StatusValue;
 }
 
 void TMainForm::SetDetailsText(int panel, const QString& text) {
-    (panel == 0 ? DetailsPanel0 : DetailsPanel1)->setText(text);
+    DetailsValue[panel == 0 ? 0 : 1] = text;
+    if (!PaintsLater()) (panel == 0 ? DetailsPanel0 : DetailsPanel1)->setText(text);
 }
 
 QString TMainForm::DetailsText(int panel) const {
-    return (panel == 0 ? DetailsPanel0 : DetailsPanel1)->text();
+    return DetailsValue[panel == 0 ? 0 : 1];
+}
+
+void TMainForm::SetProgressPosition(int position) {
+    // The bar repaints itself on every visible change: a search's positions
+    // reach it from FlushStatus.
+    if (PaintsLater()) {
+        ProgressValue = position;
+        ProgressPending = true;
+        return;
+    }
+    ProgressPending = false;
+    ProgressBar->setValue(position);
+}
+
+int TMainForm::ProgressPosition() const {
+    return ProgressPending ? ProgressValue : ProgressBar->value();
+}
+
+void TMainForm::FlushStatus() {
+    // Only what changed since the last paint costs a layout.
+    if (StatusPanel0->text() != StatusValue) StatusPanel0->setText(StatusValue);
+    if (DetailsPanel0->text() != DetailsValue[0]) DetailsPanel0->setText(DetailsValue[0]);
+    if (DetailsPanel1->text() != DetailsValue[1]) DetailsPanel1->setText(DetailsValue[1]);
+    if (ProgressPending && ProgressBar->value() != ProgressValue)
+        ProgressBar->setValue(ProgressValue);
+    ProgressPending = false;
+    FileListBox->Model()->Flush();
+    NextFlushMs = CoarseMilliseconds() + StatusIntervalMs;
 }
 
 TWindowState TMainForm::CurrentState() const {
@@ -930,10 +984,13 @@ void TMainForm::WhileLoadingView(const std::function<void()>& load) {
 void TMainForm::PumpMessage() {
     // Letting events through costs far more than a line of a file: at most
     // every PumpIntervalMs. The loops still test their stop flags every step.
-    if (PumpClock.isValid() && PumpClock.elapsed() < PumpIntervalMs) return;
-    FileListBox->Model()->Flush();
+    const int64_t now = CoarseMilliseconds();
+    if (now < NextPumpMs) return;
+    // What the run set since the last paint reaches the screen at most
+    // every StatusIntervalMs, with the rows listed meanwhile.
+    if (now >= NextFlushMs) FlushStatus();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    PumpClock.start();
+    NextPumpMs = CoarseMilliseconds() + PumpIntervalMs;
     if (OnPump) OnPump();
 }
 

@@ -29,7 +29,6 @@
 #include "ShellInfo.h"
 #include "StoredSettings.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <QMap>
@@ -89,6 +88,15 @@ public:
     QString StatusText() const;
     void SetDetailsText(int panel, const QString& text);
     QString DetailsText(int panel) const;
+    // The progress bar's position; a search's positions are painted as the
+    // status line is. ProgressPosition is the last position set.
+    void SetProgressPosition(int position);
+    int ProgressPosition() const;
+    // While a search runs, the status line, the details bar and the progress
+    // bar take every text and position at once (the getters return them)
+    // but are painted from here: from PumpMessage at most every
+    // StatusIntervalMs, and when the run ends. Also lists the pending rows.
+    void FlushStatus();
 
     void UpdateCommandStates();
     void UpdateViewButtons();
@@ -181,6 +189,8 @@ public:
     std::function<void()> OnPump;
     // PumpMessage lets events through at most this often.
     int PumpIntervalMs = 20;
+    // A search's status texts, progress and new rows are painted at most this often.
+    int StatusIntervalMs = 50;
 
     // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
     int ViewMode = 0;    // 0 none, 1 all matches, 2 matches of a file, 3 whole file
@@ -327,7 +337,16 @@ private:
     bool Shown = false;
     bool Closed = false;
     int BusyDepth = 0;
-    QElapsedTimer PumpClock;
+    // When PumpMessage next lets events through and next paints (coarse
+    // clock milliseconds).
+    int64_t NextPumpMs = 0;
+    int64_t NextFlushMs = 0;
+    // True while what is set is painted later (a search runs).
+    bool PaintsLater() const;
+    QString StatusValue;
+    QString DetailsValue[2];
+    int ProgressValue = 0;
+    bool ProgressPending = false; // ProgressValue is still to be painted
     QMap<QString, QAction*> Commands;
     QMap<QString, QAction*> PopupItems;
     QMap<QString, bool> Available;

@@ -4,7 +4,14 @@
 namespace lintrove {
 
 QMimeType TShellInfo::TypeOf(const std::string& fullPath) {
-    return Database.mimeTypeForFile(QString::fromStdString(fullPath), QMimeDatabase::MatchDefault);
+    // A row asks for the type name and then the icon of the same file: the
+    // database (which may read the file's first bytes) is asked once.
+    if (fullPath != LastPath) {
+        LastType =
+            Database.mimeTypeForFile(QString::fromStdString(fullPath), QMimeDatabase::MatchDefault);
+        LastPath = fullPath;
+    }
+    return LastType;
 }
 
 std::string TShellInfo::TypeName(const std::string& fullPath) {

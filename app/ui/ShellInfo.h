@@ -15,6 +15,7 @@
 #include <QMimeDatabase>
 
 #include <memory>
+#include <string>
 
 namespace lintrove {
 
@@ -37,6 +38,8 @@ private:
     QMimeType TypeOf(const std::string& fullPath);
 
     QMimeDatabase Database;
+    std::string LastPath; // the file last asked about, and its type
+    QMimeType LastType;
     QHash<QString, std::shared_ptr<TShellIcon>> Icons;
 };
 

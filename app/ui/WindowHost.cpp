@@ -5,12 +5,12 @@
 #include "MainForm.h"
 #include "ZipExtract.h"
 
-#include <QProgressBar>
-
 namespace lintrove {
 
 void TWindowHost::SetRunState(int runState) {
     Form.ProgramData.RunState = static_cast<uint8_t>(runState);
+    // The end of a run paints what it set last.
+    if (runState == RunStateIdle) Form.FlushStatus();
     Form.UpdateCommandStates();
 }
 void TWindowHost::SetBusyCursor(bool busy) {
@@ -57,10 +57,10 @@ void TWindowHost::SetStatusText(const std::string& text) {
     Form.SetStatusText(QString::fromStdString(text));
 }
 void TWindowHost::SetProgressRange(int minimum, int maximum) {
-    Form.ProgressBar->setRange(minimum, std::max(minimum, maximum));
+    Form.SetProgressRange(minimum, maximum);
 }
 void TWindowHost::SetProgressPosition(int position) {
-    Form.ProgressBar->setValue(position);
+    Form.SetProgressPosition(position);
 }
 void TWindowHost::SetDetailsText(int panel, const std::string& text) {
     Form.SetDetailsText(panel, QString::fromStdString(text));
@@ -71,6 +71,11 @@ void TWindowHost::ShowInfo(const std::string& caption, const std::string& title,
                  QString::fromStdString(text));
 }
 void TWindowHost::PumpMessage() {
+    // A search calls this after every line, most lines take far less time
+    // than asking the clock: the window looks at the clock every few calls
+    // (every call when it is told to pump at every one).
+    if (Form.PumpIntervalMs > 0 && ++PumpCalls < PumpStride) return;
+    PumpCalls = 0;
     Form.PumpMessage();
 }
 bool TWindowHost::WindowHidden() {

@@ -51,6 +51,9 @@ public:
 
 private:
     TMainForm& Form;
+    // Calls of PumpMessage since the window last looked at its clock.
+    static constexpr int PumpStride = 8;
+    int PumpCalls = 0;
 };
 
 } // namespace lintrove

@@ -4,6 +4,10 @@
 // line counts are reported so the readers can be seen to agree.
 //
 // Usage: tln32_bench [benchmark flags] <LF file> [<CR LF file>]
+//
+// With LINEIO_BENCH_THREADED set, a second thread has existed before the
+// first read, so every call takes the stream's lock, as in a program with
+// threads of its own (the window has Qt's).
 #include "tln32.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [benchmark flags] <LF file> [<CR LF file>]\n", argv[0]);
         return 2;
     }
+    if (std::getenv("LINEIO_BENCH_THREADED")) std::thread([] {}).join();
     LfFile = argv[1];
     Register("LF/TlnGets", ReadWithTlnGets, &LfFile);
     Register("LF/engine-loop", ReadLikeTheEngine, &LfFile);

@@ -1,6 +1,8 @@
 // StreamTable.cpp - TStreamTable: issuing, checking and retiring handles.
 #include "StreamTable.h"
 
+#include <mutex>
+
 namespace tln {
 
 namespace {
@@ -15,11 +17,10 @@ int32_t MakeHandle(int index, uint32_t generation) {
 
 constinit TStreamTable Streams;
 
-template <typename TOpen>
-int32_t TStreamTable::Claim(TOpen open) {
+template <typename TOpen> int32_t TStreamTable::Claim(TOpen open) {
     for (int index = ReservedStreams; index < StreamTableSize; ++index) {
         TEntry& entry = Entries[index];
-        std::lock_guard<std::mutex> hold(entry.Lock);
+        std::lock_guard<TEntryLock> hold(entry.Lock);
         if (entry.InUse) continue;
         if (!open(entry.Stream)) return 0;
         entry.InUse = true;
@@ -41,7 +42,7 @@ int32_t TStreamTable::Adopt(int fd, const char* mode, const char* ahead, std::si
 bool TStreamTable::Close(int32_t handle) {
     TEntry* entry = EntryOf(handle);
     if (entry == nullptr) return false;
-    std::lock_guard<std::mutex> hold(entry->Lock);
+    std::lock_guard<TEntryLock> hold(entry->Lock);
     if (!entry->Names(handle)) return false;
     const bool ok = entry->Stream.Close();
     // Still under the entry's lock: retire the handle before anyone can

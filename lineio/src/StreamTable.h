@@ -15,8 +15,8 @@
 
 #include "Stream.h"
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <type_traits>
 
 #if __has_include(<sys/single_threaded.h>)
@@ -43,6 +43,36 @@ inline bool NeedLocks() {
     return true;
 #endif
 }
+
+// An entry's lock: one atomic word, taken with one compare-exchange when
+// free (the usual case: a stream is used by one thread at a time) and left
+// with one exchange; a thread that finds it held sleeps on the word until
+// the holder leaves. Cheaper than a general mutex on every call of every
+// export, and like the table constant-initialised and trivially destroyed.
+class TEntryLock {
+public:
+    void lock() {
+        uint32_t expected = Free;
+        if (State.compare_exchange_strong(expected, Held, std::memory_order_acquire,
+                                          std::memory_order_relaxed))
+            return;
+        // Held: announce a waiter, and sleep until a leaving holder wakes us.
+        while (State.exchange(HeldWithWaiters, std::memory_order_acquire) != Free)
+            State.wait(HeldWithWaiters, std::memory_order_relaxed);
+    }
+    bool try_lock() {
+        uint32_t expected = Free;
+        return State.compare_exchange_strong(expected, Held, std::memory_order_acquire,
+                                             std::memory_order_relaxed);
+    }
+    void unlock() {
+        if (State.exchange(Free, std::memory_order_release) == HeldWithWaiters) State.notify_one();
+    }
+
+private:
+    static constexpr uint32_t Free = 0, Held = 1, HeldWithWaiters = 2;
+    std::atomic<uint32_t> State{Free};
+};
 
 class TStreamTable {
 public:
@@ -71,18 +101,21 @@ public:
 private:
     struct TEntry;
     // Claims the first free entry for open(stream); its handle, or 0.
-    template <typename TOpen>
-    int32_t Claim(TOpen open);
+    template <typename TOpen> int32_t Claim(TOpen open);
     // The locked path, kept out of line so the single-threaded calls stay short.
     template <typename TResult, typename TCall>
     [[gnu::noinline]] static TResult WithLock(TEntry& entry, int32_t handle, TResult failure,
                                               TCall call) {
-        std::lock_guard<std::mutex> hold(entry.Lock);
+        entry.Lock.lock();
+        struct TRelease {
+            TEntryLock& Lock;
+            ~TRelease() { Lock.unlock(); }
+        } release{entry.Lock};
         return entry.Names(handle) ? call(entry.Stream) : failure;
     }
 
     struct TEntry {
-        std::mutex Lock;
+        TEntryLock Lock;
         uint32_t Generation = 1; // the generation of the handle now or next issued
         bool InUse = false;
         TStream Stream;

@@ -8,11 +8,35 @@
 #include "SearchEngine.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTreeView>
 
 using namespace lintrove;
 using namespace lintrove::testing;
+
+namespace {
+
+// Counts the paint events a widget gets.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+QString Painted(const TMainForm& form, const char* label) {
+    return form.findChild<QLabel*>(label)->text();
+}
+
+} // namespace
 
 class WindowSearchTest : public QObject {
     Q_OBJECT
@@ -99,6 +123,134 @@ private slots:
         QVERIFY(w.Rows() < 32);
         QVERIFY(w.Form.isVisible());
         QVERIFY(w.Enabled("StartButton"));
+    }
+
+    void statusLineAndProgressAreNotRepaintedForEveryFile() {
+        const int files = 300;
+        for (int i = 0; i < files; ++i)
+            WriteFile(*Files, QString("many%1.txt").arg(i), "hello\n");
+        TTestWindow w;
+        w.Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
+        // Painted at the first pump and at the end only, however slow the
+        // machine: the count below does not depend on the run's speed.
+        w.Form.StatusIntervalMs = 60'000;
+        TPaintCounter status(w.Form.findChild<QLabel*>("StatusPanel0"));
+        TPaintCounter progress(w.Form.ProgressBar);
+        // Every call is taken at once; what the screen shows may lag behind.
+        QStringList seen;
+        int lagging = 0;
+        w.Form.OnPump = [&] {
+            if (w.Form.ProgramData.RunState != 1) return;
+            seen << w.Form.StatusText();
+            if (w.Form.ProgressPosition() != w.Form.SearchStats.FilesSearched) ++lagging;
+        };
+        w.Form.SearchData.SearchString = "hello";
+        w.Form.SearchData.SetFileSpecs("*.txt");
+        w.Form.SearchData.SetFolders("\"" + Files->path().toStdString() + "\"");
+        w.Form.SearchData.RecurseSubdirectories = false;
+        w.Form.SearchData.CountFilesFirst = true;
+        w.Form.SearchData.SearchMode = 2;
+        w.Form.Command("StartButton")->trigger();
+        QCOMPARE(w.Rows(), files + 2);
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(seen.last().startsWith("Searching " + Files->path() + "/"));
+        QCOMPARE(lagging, 0);
+        // Far fewer paints than files (a paint per file is the fault).
+        QVERIFY2(status.Paints < files / 10, qPrintable(QString::number(status.Paints)));
+        QVERIFY2(progress.Paints < files / 10, qPrintable(QString::number(progress.Paints)));
+        // The run's end is painted: the widgets show what the getters say.
+        QCOMPARE(w.Form.StatusText(), QString("Search complete"));
+        QCOMPARE(Painted(w.Form, "StatusPanel0"), QString("Search complete"));
+        QCOMPARE(Painted(w.Form, "DetailsPanel0"),
+                 QString("'hello' in *.txt: %1 matches in %2 files. %1 files searched. 0 files "
+                         "skipped.")
+                     .arg(files + 3)
+                     .arg(files + 2));
+        QCOMPARE(Painted(w.Form, "DetailsPanel1"), w.Form.DetailsText(1));
+        QVERIFY(w.Form.DetailsText(1).contains("Kb searched in 0m"));
+        QCOMPARE(w.Form.ProgressBar->maximum(), files + 3);
+        QCOMPARE(w.Form.ProgressBar->value(), 0);
+        QCOMPARE(w.Form.ProgressPosition(), 0);
+        // Idle again, a text shows at once.
+        w.Form.SetStatusText("Ready");
+        QCOMPARE(Painted(w.Form, "StatusPanel0"), QString("Ready"));
+    }
+
+    void stopArrivesWhilePumpingIsThrottled() {
+        for (int i = 0; i < 300; ++i)
+            WriteFile(*Files, QString("many%1.txt").arg(i), "hello\nhello\n");
+        TTestWindow w;
+        w.Form.show();
+        w.Form.PumpIntervalMs = 20; // as the window runs
+        int pumps = 0;
+        w.Form.OnPump = [&] {
+            if (++pumps == 1) w.Form.Command("StopButton")->trigger();
+        };
+        w.Search(Files->path().toStdString(), "hello");
+        QCOMPARE(pumps, 1);
+        QCOMPARE(w.Form.StatusText(), QString("Search terminated by user"));
+        QCOMPARE(Painted(w.Form, "StatusPanel0"), QString("Search terminated by user"));
+        QVERIFY(w.Rows() < 300);
+    }
+
+    void aMenuOpensAndItsStopWorksWhileTheSearchRuns() {
+        for (int i = 0; i < 200; ++i)
+            WriteFile(*Files, QString("many%1.txt").arg(i), "hello\n");
+        TTestWindow w;
+        w.Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
+        QMenu* search = nullptr;
+        for (QAction* a : w.Form.menuBar()->actions())
+            if (a->text() == "&Search") search = a->menu();
+        QVERIFY(search);
+        QAction* stop = w.Form.Command("StopMenuItem");
+        int pumps = 0;
+        bool shown = false;
+        w.Form.OnPump = [&] {
+            if (w.Form.ProgramData.RunState != 1) return;
+            ++pumps;
+            if (pumps == 1) search->popup(w.Form.mapToGlobal(QPoint(40, 40)));
+            if (pumps == 3 && search->isVisible()) {
+                shown = true;
+                QTest::mouseClick(search, Qt::LeftButton, {},
+                                  search->actionGeometry(stop).center());
+            }
+        };
+        w.Search(Files->path().toStdString(), "hello");
+        QVERIFY(shown);
+        QVERIFY(!search->isVisible());
+        QCOMPARE(w.Form.StatusText(), QString("Search terminated by user"));
+        QVERIFY(w.Rows() < 202);
+    }
+
+    void listedRowsCanBeSelectedWhileTheSearchRuns() {
+        for (int i = 0; i < 40; ++i)
+            WriteFile(*Files, QString("many%1.txt").arg(i), "hello\n");
+        TTestWindow w;
+        w.Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
+        w.Form.StatusIntervalMs = 0; // rows reach the list at every pump
+        QTreeView* list = w.Form.FileListBox->Details();
+        bool clicked = false;
+        int selectedDuringRun = -1;
+        w.Form.OnPump = [&] {
+            if (clicked || w.Form.ProgramData.RunState != 1) return;
+            if (w.Form.FileListBox->Model()->rowCount() < 2) return;
+            clicked = true;
+            const QRect row = list->visualRect(w.Form.FileListBox->Model()->index(1, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            selectedDuringRun = w.Form.FileListBox->SelectedRow();
+            // The click selects, but starts no view while the search writes.
+            QCOMPARE(w.Form.ViewMode, 0);
+            QCOMPARE(w.Form.DetailsText(1), QString());
+        };
+        w.Search(Files->path().toStdString(), "hello");
+        QVERIFY(clicked);
+        QCOMPARE(selectedDuringRun, 1);
+        QCOMPARE(w.Form.StatusText(), QString("Search complete"));
+        QCOMPARE(w.Rows(), 42);
+        QVERIFY(w.Form.ProgramData.SelectedItem == nullptr);
     }
 
     void invertedRunKeepsReplaceOffAndSearchAgainUsesTheList() {
