@@ -126,7 +126,7 @@ def usable_processors():
 
 
 def read_floor_command(tree, processes):
-    return ["sh", "-c", 'find "$1" -type f -print0 | xargs -0 -n 64 -P "$2" cat > /dev/null',
+    return ["sh", "-c", 'find "$1" -type f -print0 | xargs -0 -n 512 -P "$2" cat > /dev/null',
             "sh", tree, str(processes)]
 
 

@@ -242,13 +242,15 @@ namespace {
 // starting with the last bytes of the one before; true when one of the
 // literals is there, or when the file could not be read to its end.
 bool FileMayHold(int fd, off_t from, std::string_view before, const TPrefilter& filter,
-                 std::vector<char>& block) {
+                 std::vector<char>& block, const std::atomic<bool>* stop) {
     constexpr std::size_t BlockBytes = 256 * 1024;
     const std::size_t overlap = filter.Overlap();
     block.resize(overlap + BlockBytes);
     std::size_t carried = std::min(overlap, before.size());
     if (carried > 0) std::memcpy(block.data(), before.data() + before.size() - carried, carried);
     for (off_t at = from;;) {
+        // A stop leaves the judging to the line loop, which ends at once.
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return true;
         const ssize_t n = pread(fd, block.data() + carried, BlockBytes, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return true; // let the line reader meet the failure
@@ -267,8 +269,8 @@ bool TLineScanner::FileMayMatch(const TFileData& record, bool keptOnly) const {
     return FileMayMatch(record, KeptProbe(record.FullPath), keptOnly);
 }
 
-bool TLineScanner::FileMayMatch(const TFileData& record, const TProbedFile* probed,
-                                bool keptOnly) const {
+bool TLineScanner::FileMayMatch(const TFileData& record, const TProbedFile* probed, bool keptOnly,
+                                const std::atomic<bool>* stop) const {
     // Only the line reader's files: chunks drop bytes from inside the data.
     if (!Filter.Active() || record.FileClass != FileClassText) return true;
     thread_local std::vector<char> block;
@@ -278,13 +280,13 @@ bool TLineScanner::FileMayMatch(const TFileData& record, const TProbedFile* prob
         const std::string_view head = kept->Bytes();
         if (Filter.Holds(head)) return true;
         if (kept->WholeFile) return false;
-        return FileMayHold(kept->Fd, static_cast<off_t>(head.size()), head, Filter, block);
+        return FileMayHold(kept->Fd, static_cast<off_t>(head.size()), head, Filter, block, stop);
     }
     struct stat st {};
     if (::stat(record.FullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     const int fd = ::open(record.FullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return true;
-    const bool may = FileMayHold(fd, 0, {}, Filter, block);
+    const bool may = FileMayHold(fd, 0, {}, Filter, block, stop);
     ::close(fd);
     return may;
 }
@@ -312,7 +314,7 @@ int32_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
     // inverted search reads every line anyway, so it judges only a file the
     // probe read whole rather than read a larger one twice.
     const bool inverted = scanner.Inverted();
-    const bool may = scanner.FileMayMatch(record, &probed, inverted);
+    const bool may = scanner.FileMayMatch(record, &probed, inverted, stopFlag);
     if (!may && !inverted) {
         probed.Close();
         // One turn of the event loop stands for the lines not read, so a

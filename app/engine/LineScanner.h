@@ -82,8 +82,10 @@ public:
     // judged only when the probe read it whole (true otherwise).
     bool FileMayMatch(const TFileData& record, bool keptOnly = false) const;
     // The same from the probed file when it holds the record's file (the
-    // probe of this thread is not looked at).
-    bool FileMayMatch(const TFileData& record, const TProbedFile* probed, bool keptOnly) const;
+    // probe of this thread is not looked at); a set stop flag ends the
+    // reading (true: the line loop then meets the stop).
+    bool FileMayMatch(const TFileData& record, const TProbedFile* probed, bool keptOnly,
+                      const std::atomic<bool>* stop = nullptr) const;
     bool Inverted() const { return Invert; }
     const TPrefilter& Prefilter() const { return Filter; }
 

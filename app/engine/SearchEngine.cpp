@@ -215,8 +215,7 @@ void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& f
     std::vector<FindEntry> entries;
     ListFolder(folder, fileSpec, entries);
     // The probes of this listing's files find them in the folder as listed.
-    const uint64_t listing = ++Listings;
-    std::shared_ptr<const std::string> folderText;
+    std::shared_ptr<TSharedFolder> listed;
     for (const FindEntry& entry : entries) {
         if (entry.Kind == EntryKind::Folder) {
             SearchHost.PumpMessage();
@@ -236,10 +235,9 @@ void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& f
             continue;
         }
         auto job = std::make_unique<TSearchJob>();
-        if (!folderText) folderText = std::make_shared<const std::string>(folder);
-        job->Folder = folderText;
+        if (!listed) listed = std::make_shared<TSharedFolder>(folder);
+        job->Folder = listed;
         job->Name = entry.Name;
-        job->Listing = listing;
         if (kind == TWalkKind::Members) {
             job->Member = true;
             job->ZipName = ZipPath;
@@ -266,8 +264,7 @@ void TSearchEngine::FlushJobs() {
     if (!Pipeline || Batch.empty()) return;
     Pipeline->AddAll(Batch);
     // What is ready goes out at once; a full pipeline waits for its first file.
-    while (Pipeline->HeadReached(TSearchJob::TStage::Done))
-        if (!DeliverHead()) return;
+    if (!DeliverReady()) return;
     while (Pipeline->Full())
         if (!DeliverHead()) return;
 }
@@ -284,6 +281,29 @@ void TSearchEngine::DropJobs() {
     if (Pipeline) Pipeline->Clear();
 }
 
+bool TSearchEngine::DeliverReady() {
+    std::vector<std::unique_ptr<TSearchJob>> ready;
+    while (Pipeline->PopDone(ready, 256) > 0) {
+        for (auto& job : ready) {
+            if (job->Abandoned) {
+                DropJobs();
+                return false;
+            }
+            if (job->Walked)
+                DeliverWalked(*job, true);
+            else
+                DeliverListed(*job, true);
+            if (StopRequested) {
+                DropJobs();
+                return false;
+            }
+            job.reset();
+        }
+        ready.clear();
+    }
+    return true;
+}
+
 bool TSearchEngine::DeliverHead() {
     TSearchJob* job = Pipeline->WaitHead(TSearchJob::TStage::Classified, WaitPump);
     if (job == nullptr) return false;
@@ -293,9 +313,9 @@ bool TSearchEngine::DeliverHead() {
         return false;
     }
     if (job->Walked)
-        DeliverWalked(*job);
+        DeliverWalked(*job, false);
     else
-        DeliverListed(*job);
+        DeliverListed(*job, false);
     // A worker may still be ending a job that skipped its scan.
     Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
     Pipeline->PopHead();
@@ -306,7 +326,7 @@ bool TSearchEngine::DeliverHead() {
     return true;
 }
 
-void TSearchEngine::DeliverWalked(TSearchJob& job) {
+void TSearchEngine::DeliverWalked(TSearchJob& job, bool done) {
     TFileData& record = *job.Record;
     CurrentFolder = record.Folder;
     if (const char* reason = job.Reason) {
@@ -319,32 +339,32 @@ void TSearchEngine::DeliverWalked(TSearchJob& job) {
         ++FilesSearched;
         BytesSearched += record.Size;
         PublishStats();
-        const int32_t found = SearchFile(job);
+        const int32_t found = SearchFile(job, done);
         MatchCount += found;
         if (found > 0) ++FilesWithMatches;
     }
     SearchHost.PumpMessage();
 }
 
-void TSearchEngine::DeliverListed(TSearchJob& job) {
+void TSearchEngine::DeliverListed(TSearchJob& job, bool done) {
     const TFileData& record = *job.Record;
     ++FilesSearched;
     BytesSearched += record.Size;
     CurrentFolder = record.Folder;
     CurrentFile = record.FileName;
-    const int32_t found = SearchFile(job);
+    const int32_t found = SearchFile(job, done);
     MatchCount += found;
     if (found > 0) ++FilesWithMatches;
     PublishStats();
 }
 
-int32_t TSearchEngine::SearchFile(TSearchJob& job) {
+int32_t TSearchEngine::SearchFile(TSearchJob& job, bool done) {
     if (!SearchPass) {
         ++SearchStats.FilesCounted;
         SearchHost.PumpMessage();
         return 0;
     }
-    Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
+    if (!done) Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
     const int32_t found = job.Found;
     if (found > 0) {
         TFileData* row = job.Record.get();
@@ -357,7 +377,7 @@ int32_t TSearchEngine::SearchFile(TSearchJob& job) {
 void TSearchEngine::ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const {
     // A listed record is searched again as it is, without filters.
     if (!job.Walked) return;
-    job.Record = std::make_unique<TFileData>(*job.Folder, job.Name, TFileData::TUnprobed{});
+    job.Record = std::make_unique<TFileData>(job.Folder->Path, job.Name, TFileData::TUnprobed{});
     TFileData& record = *job.Record;
     if (job.Member) {
         record.InZip = true;
@@ -365,8 +385,8 @@ void TSearchEngine::ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const 
     }
     // The search pass keeps what the probe opened and read for the scan.
     TProbedFile* keep = SearchPass ? &scratch.Probed : nullptr;
-    record.ApplyProbe(
-        ProbeFile(record.FullPath, TFileData::ClassifyBytes, keep, &scratch.Folder, job.Listing));
+    record.ApplyProbe(ProbeFile(record.FullPath, TFileData::ClassifyBytes, keep, *job.Folder));
+    job.Folder.reset();
     job.Reason = SkipReasonOn(record, Today);
     if (job.Reason != nullptr) scratch.Probed.Close();
 }

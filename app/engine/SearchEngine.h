@@ -171,13 +171,18 @@ private:
     // Delivers the first job; false when the pass stopped and the jobs
     // left were dropped, or there was none.
     bool DeliverHead();
-    void DeliverWalked(TSearchJob& job);
-    void DeliverListed(TSearchJob& job);
+    // Delivers the jobs at the front that are done; false when the pass
+    // stopped and the jobs left were dropped.
+    bool DeliverReady();
+    // done: the job is out of the pipeline and Done; else it is the first
+    // job, waited for as each step is needed.
+    void DeliverWalked(TSearchJob& job, bool done);
+    void DeliverListed(TSearchJob& job, bool done);
     // The delivery's part of searching one file that passed the filters:
     // waits for its scan and returns its number of records. With records
     // the result list takes the record and the host gets its row. In the
     // counting pass it only adds 1 to FilesCounted.
-    int32_t SearchFile(TSearchJob& job);
+    int32_t SearchFile(TSearchJob& job, bool done);
     // The two steps of a job, on a worker or (onSearchThread) in the
     // delivery: probe and filters; scan.
     void ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const;
@@ -193,7 +198,6 @@ private:
     static constexpr std::size_t BatchSize = 32;
     std::vector<std::unique_ptr<TSearchJob>> Batch; // jobs not yet handed to the workers
     std::function<void()> WaitPump; // the host's pump while waiting, when it has events
-    uint64_t Listings = 0;          // listings of folders for files, numbering them
     int64_t Today = 0;              // today's day number, fixed for a pass
     bool NeedsRecords = true;       // the host wants the matches, not only their number
 };

@@ -45,9 +45,9 @@ void TSearchPipeline::AddAll(std::vector<std::unique_ptr<TSearchJob>>& jobs) {
         wake = std::min(Idle, jobs.size());
     }
     jobs.clear();
-    // A woken worker goes on taking jobs while there are any.
-    if (wake == 1) WorkReady.notify_one();
-    if (wake > 1) WorkReady.notify_all();
+    // One worker is woken; each worker that takes a job wakes the next
+    // while jobs are left, so the search thread makes one wake-up.
+    if (wake > 0) WorkReady.notify_one();
 }
 
 bool TSearchPipeline::Empty() const {
@@ -80,6 +80,7 @@ void TSearchPipeline::Work() {
         }
         if (Quit) return;
         TSearchJob& job = *Jobs[NextToTake++];
+        if (Idle > 0 && NextToTake < Jobs.size() && DoneBytes < MaxBytes) WorkReady.notify_one();
         RunSteps(job, scratch, lock);
     }
 }
@@ -148,6 +149,27 @@ TSearchJob* TSearchPipeline::WaitHead(TSearchJob::TStage stage, const std::funct
     return &head;
 }
 
+std::size_t TSearchPipeline::PopDone(std::vector<std::unique_ptr<TSearchJob>>& into,
+                                     std::size_t most) {
+    std::size_t taken = 0;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        const bool wasOver = DoneBytes >= MaxBytes;
+        while (taken < most && !Jobs.empty() && Jobs.front()->Stage == TSearchJob::TStage::Done) {
+            DoneBytes -= Jobs.front()->Bytes;
+            into.push_back(std::move(Jobs.front()));
+            Jobs.pop_front();
+            if (NextToTake > 0) --NextToTake;
+            ++taken;
+        }
+        wake = taken > 0 && Idle > 0 &&
+               ((wasOver && DoneBytes < MaxBytes) || (NextToTake == 0 && !Jobs.empty()));
+    }
+    if (wake) WorkReady.notify_one();
+    return taken;
+}
+
 std::unique_ptr<TSearchJob> TSearchPipeline::PopHead() {
     std::unique_ptr<TSearchJob> job;
     bool wake = false;
@@ -164,7 +186,7 @@ std::unique_ptr<TSearchJob> TSearchPipeline::PopHead() {
         wake =
             Idle > 0 && ((wasOver && DoneBytes < MaxBytes) || (NextToTake == 0 && !Jobs.empty()));
     }
-    if (wake && !Threads.empty()) WorkReady.notify_all();
+    if (wake && !Threads.empty()) WorkReady.notify_one();
     return job;
 }
 

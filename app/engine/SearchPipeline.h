@@ -36,25 +36,23 @@
 
 namespace lintrove {
 
-// What a worker keeps from file to file: the probe of the file in work
-// (moved from the classify step to its scan) and the folder probes look
-// files up from.
+// What a worker keeps from file to file: the probe of the file in work,
+// moved from the classify step to its scan.
 struct TWorkerScratch {
     TProbedFile Probed;
-    TProbeFolder Folder;
 };
 
 struct TSearchJob {
     enum class TStage : uint8_t { Waiting, Taken, Classified, Done };
     // A walked file is named by its folder (shared by the files of one
-    // listing) and name; its record is made by the classify step.
-    std::shared_ptr<const std::string> Folder;
+    // listing, and looked up from it) and name; its record is made by the
+    // classify step, which lets the folder go.
+    std::shared_ptr<TSharedFolder> Folder;
     std::string Name;
     std::string ZipName; // an archive member: the archive's path
     bool Member = false;
     std::unique_ptr<TFileData> Record;
-    bool Walked = true;   // found by the walk (classified); false: a listed record again
-    uint64_t Listing = 0; // which listing of its folder found it
+    bool Walked = true; // found by the walk (classified); false: a listed record again
     // Results of the steps, read by the delivery once Stage says so.
     const char* Reason = nullptr;   // why the filters skip the file, null when it is searched
     int32_t Found = 0;              // records the scan made
@@ -87,6 +85,9 @@ public:
     TSearchJob* WaitHead(TSearchJob::TStage stage, const std::function<void()>& wait);
     // Takes the first job out; it must be Done.
     std::unique_ptr<TSearchJob> PopHead();
+    // Takes out the first jobs that are Done, at most most of them, in
+    // order; how many.
+    std::size_t PopDone(std::vector<std::unique_ptr<TSearchJob>>& into, std::size_t most);
     // Drops every job, once no worker is in one.
     void Clear();
 

@@ -140,13 +140,50 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     return ProbeFile(path, headSize, nullptr);
 }
 
+TSharedFolder::~TSharedFolder() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+int TSharedFolder::Descriptor() {
+    std::call_once(Opened, [this] {
+        Fd = ::open(Path.empty() ? "/" : Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    });
+    return Fd;
+}
+
+namespace {
+
+FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::size_t headSize,
+                        TProbedFile* into);
+
+} // namespace
+
+FileProbeResult ProbeFile(const std::string& path, std::size_t headSize, TProbedFile* into,
+                          TSharedFolder& folder) {
+    const std::size_t slash = path.rfind('/');
+    // As with a kept folder: a path too long to be opened by name is not
+    // reached through its folder either.
+    if (slash == std::string::npos || slash + 1 == path.size() || path.size() >= PATH_MAX)
+        return ProbeAt(AT_FDCWD, path.c_str(), path, headSize, into);
+    const int at = folder.Descriptor();
+    if (at < 0) return ProbeAt(AT_FDCWD, path.c_str(), path, headSize, into);
+    return ProbeAt(at, path.c_str() + slash + 1, path, headSize, into);
+}
+
 FileProbeResult ProbeFile(const std::string& path, std::size_t headSize, TProbedFile* into,
                           TProbeFolder* folder, uint64_t listing) {
+    const char* name = path.c_str();
+    const int at = folder ? folder->Use(path, listing, name) : AT_FDCWD;
+    return ProbeAt(at, name, path, headSize, into);
+}
+
+namespace {
+
+FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::size_t headSize,
+                        TProbedFile* into) {
     FileProbeResult result;
     if (into) into->Close();
     struct stat st {};
-    const char* name = path.c_str();
-    const int at = folder ? folder->Use(path, listing, name) : AT_FDCWD;
     const int fd = OpenRegular(at, name, st);
     if (fd < 0) return result;
     result.Opened = true;
@@ -192,6 +229,8 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize, TProbed
     into->WholeFile = metEnd;
     return result;
 }
+
+} // namespace
 
 bool OpenProbedFile(const std::string& path, TProbedFile& into) {
     into.Close();

@@ -20,6 +20,7 @@
 #include "DateTime.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,6 +94,30 @@ private:
     uint64_t Listing = 0;
     int Fd = -1;
 };
+
+// A folder whose files are probed from many threads, opened (O_PATH) at its
+// first use and closed with the last owner: the files of one listing are
+// looked up from the folder that listing read, once, whatever thread
+// probes them.
+class TSharedFolder {
+public:
+    explicit TSharedFolder(std::string path) : Path(std::move(path)) {}
+    ~TSharedFolder();
+    TSharedFolder(const TSharedFolder&) = delete;
+    TSharedFolder& operator=(const TSharedFolder&) = delete;
+    const std::string Path;
+    // The folder's descriptor, or -1 when it cannot be opened.
+    int Descriptor();
+
+private:
+    std::once_flag Opened;
+    int Fd = -1;
+};
+
+// Probes path, a file of folder, looking it up from the folder's descriptor;
+// the results are those of the other forms.
+FileProbeResult ProbeFile(const std::string& path, std::size_t headSize, TProbedFile* into,
+                          TSharedFolder& folder);
 
 // Probes path; with into, a larger first block is read into it and it keeps
 // the descriptor (whatever it held before is closed first), so the search
