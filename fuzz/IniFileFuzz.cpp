@@ -2,14 +2,16 @@
 //
 // Input: up to four (section, key, value) writes, then the file's bytes. The
 // document parsed from the bytes must give them back unchanged; each write
-// that is accepted must read back as the value (up to its first line end,
-// cut as the reader cuts) both from the document and from its saved text
-// parsed again, and must leave every other key that was probed as it was.
+// that is accepted must read back as the value (up to its first line end or
+// NUL, cut as the reader cuts) both from the document and from its saved text
+// parsed again, must leave every other key that was probed as it was, and
+// must add no NUL to the file.
 // Loading the same bytes from a file must read like parsing them.
 #include "FuzzSupport.h"
 
 #include "IniFile.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -42,6 +44,13 @@ struct TWrite {
 };
 
 const char* const Default = "\x01missing";
+
+// A written value ends at the first of these.
+const std::string ValueEnds("\r\n\0", 3);
+
+std::size_t Nuls(const std::string& s) {
+    return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\0'));
+}
 
 } // namespace
 
@@ -83,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const TWrite& w = writes[i];
         if (!file.WriteString(w.Section, w.Key, w.Value)) continue;
         const std::string want =
-            lintrove::CutProfileText(w.Value.substr(0, w.Value.find_first_of("\r\n")));
+            lintrove::CutProfileText(w.Value.substr(0, w.Value.find_first_of(ValueEnds)));
         FUZZ_CHECK(file.ReadString(w.Section, w.Key, Default) == want);
         for (std::size_t j = 0; j < writes.size(); ++j)
             if (Folded(writes[j].Section) == Folded(w.Section) &&
@@ -92,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     for (std::size_t j = 0; j < writes.size(); ++j)
         FUZZ_CHECK(file.ReadString(writes[j].Section, writes[j].Key, Default) == expected[j]);
+
+    FUZZ_CHECK(Nuls(file.Contents()) <= Nuls(text));
 
     TIniFile reread;
     reread.Parse(file.Contents());

@@ -89,6 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     int32_t start = -7, end = -7;
     FUZZ_CHECK(RegExecEx(handle, text.c_str(), &start, &end) == apiResult);
     if (apiResult == 0) FUZZ_CHECK(start == span[0] && end == span[1]);
+    // A stoppable run never told to stop is RegExec; one told to stop at its
+    // first question ends with RegErrStopped or finished before asking.
+    int32_t stoppable[2] = {-7, -7};
+    FUZZ_CHECK(RegExecStoppable(
+                   handle, text.c_str(), stoppable, [](void*) { return 0; }, nullptr) == apiResult);
+    if (apiResult == 0) FUZZ_CHECK(stoppable[0] == span[0] && stoppable[1] == span[1]);
+    int asked = 0;
+    const int32_t stopped = RegExecStoppable(
+        handle, text.c_str(), stoppable, [](void* n) { return ++*static_cast<int*>(n); }, &asked);
+    FUZZ_CHECK(asked == 0 ? stopped == apiResult : stopped == RegErrStopped);
     FUZZ_CHECK(RegFree(handle) == 0);
 
     const TRun lazyGroups = Run(program.get(), text, patx::TRegMemo::Lazy, true, true);

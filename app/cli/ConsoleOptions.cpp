@@ -153,12 +153,20 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
             Log = true;
         } else if (name == "--summary") {
             Summary = true;
+        } else if (name == "--null") {
+            Null = true;
         } else if (name == "--overwrite") {
             Overwrite = true;
         } else if (name == "--backup") {
             Backup = true;
         } else if (name == "--short-names") {
             ShortNames = true;
+        } else if (name == "--dry-run") {
+            DryRun = true;
+        } else if (name == "--no-undo") {
+            NoUndo = true;
+        } else if (name == "--undo") {
+            Undo = true;
         } else if (name == "--help") {
             Help = true;
         } else if (name == "--version") {
@@ -170,13 +178,22 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
     }
     ModeGiven = modeGiven;
     if (Help || Version) return true;
+    // An undo works on the journal alone: a search or a replace with it
+    // would leave unclear what is taken back.
+    if (Undo) {
+        if (!Rest.empty() || Replace || modeGiven || Zip || Log || Summary || Overwrite || Backup ||
+            ShortNames || selectedGiven || DryRun || NoUndo || Context >= 0) {
+            error = "Option --undo takes no search and no other option";
+            return false;
+        }
+        return true;
+    }
 
     // A replace option without --replace would search and silently change
     // nothing the user meant to change.
-    const std::pair<bool, const char*> replaceOnly[] = {{Overwrite, "--overwrite"},
-                                                        {Backup, "--backup"},
-                                                        {ShortNames, "--short-names"},
-                                                        {selectedGiven, "--selected"}};
+    const std::pair<bool, const char*> replaceOnly[] = {
+        {Overwrite, "--overwrite"}, {Backup, "--backup"},  {ShortNames, "--short-names"},
+        {DryRun, "--dry-run"},      {NoUndo, "--no-undo"}, {selectedGiven, "--selected"}};
     for (const auto& [given, option] : replaceOnly) {
         if (given && !Replace) {
             error = std::string("Option ") + option + " needs --replace";
@@ -197,6 +214,13 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
     }
     // With --replace the report is the output; rows come only when asked.
     if (Replace && !modeGiven) Mode = TOutputMode::None;
+    // The CSV cells are quoted and the document is HTML: no path of theirs
+    // ends with a separator.
+    if (Null && Mode != TOutputMode::List && Mode != TOutputMode::Files &&
+        Mode != TOutputMode::Count && Mode != TOutputMode::Lines) {
+        error = "Option --null needs the rows of --list, --files, --count or --lines";
+        return false;
+    }
     return true;
 }
 
@@ -231,6 +255,13 @@ Output (one of them; the default is --list):
   --csv      the matching-file list as the window's CSV export
   --html FILE  the all-matches results document, written to FILE
   --context N  lines of context around each match for --lines and --html
+  --null     end every path of --list, --files, --count and --lines with a
+             NUL byte instead of the tab, newline or colon after it, so that
+             any file name can be read back (xargs -0, read -d '')
+  On a terminal, control characters in names are shown escaped (\033,
+  \n, \t, \\ ...); into a pipe or a file names are written as they are.
+  In --csv a cell that begins with =, +, - or @ gets a leading ' so that a
+  spreadsheet does not take it for a formula.
 
 Replace (after the search, in every listed file; no confirmation is asked):
   --replace TEXT   replace every match the search recorded with TEXT, taken
@@ -244,12 +275,29 @@ Replace (after the search, in every listed file; no confirmation is asked):
   --short-names    name the copies after the file name up to its first dot
                    (report.txt gives report.new and report.bak)
   --selected PATH  replace only in PATH, which must be one of the listed files
+  --dry-run        write nothing: show what the replace would change as a
+                   unified diff on standard output (paths below the current
+                   folder relative to it, so "patch -p1" run there makes
+                   exactly the changes of the replace); the files that would
+                   be refused, and why, go to standard error
+  --no-undo        with --overwrite: keep no undo journal of the run. Without
+                   it every run that changes originals first keeps them, so
+                   that --undo can take it back; a run that would keep more
+                   than the journal's limit (1 GiB) is refused unless
+                   --no-undo is given
   The report goes to standard output: for each file its path, the report
   lines ("3 changes made", "Changes have been saved in ...", or why the file
   was not changed) and an empty line. The search's rows are written before
   it only when an output mode other than --csv is given; --html writes the
   document of the search, before anything is replaced. An inverted search
   (-v) cannot be replaced.
+
+Undo:
+  --undo     take back the last replace run that changed original files:
+             each file that still holds what the run left gets its original
+             contents and permission bits back; a file changed since is left
+             as it is, and the report says why. The last 10 runs are kept.
+             Give it alone: lintrove --undo
 
 Other options:
   -j N, --threads N  search with N threads: 0 (the default) uses one per
@@ -266,7 +314,10 @@ Exit status: 0 when a match was found, 1 when none was, 2 when the search
 could not run as asked (a bad option or pattern, a folder that could not be
 searched), 130 when stopped by an interrupt. With --replace: 0 when at least
 one replacement was made, 1 when none was, 2 when the run could not be done
-as asked or a file was not changed (its report says why); an interrupt
+as asked or a file was not changed (its report says why); the same with
+--dry-run for the changes it shows and the files it would refuse. With
+--undo: 0 when every file was restored, 1 when there was nothing to undo, 2
+when a file was not restored or the journal could not be read; an interrupt
 during the replace ends it before the next change, the file in work keeping
 its original contents.
 )";

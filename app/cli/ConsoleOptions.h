@@ -9,7 +9,9 @@
 // the same way. At most one
 // output mode may be given. The replace options are checked together: the
 // options of a replace need --replace, --backup needs --overwrite, and the
-// CSV export cannot share standard output with the replace report.
+// CSV export cannot share standard output with the replace report. --undo
+// stands alone: it takes no search and no other option. --null needs rows
+// of --list, --files, --count or --lines.
 #pragma once
 
 #include <string>
@@ -27,6 +29,7 @@ struct TConsoleOptions {
     bool Zip = false;     // --zip: SearchZips on
     bool Log = false;     // --log: ShowLog on, skipped files to standard error
     bool Summary = false; // --summary: details-bar texts and status line to standard error
+    bool Null = false;    // --null: each path of the rows ends with a NUL
     // -j N / --threads N: search threads, 0 one per usable processor (the
     // default), 1 the search on the main thread alone.
     int Threads = 0;
@@ -37,6 +40,9 @@ struct TConsoleOptions {
     bool Backup = false;      // --backup: keep name.bak of a changed original
     bool ShortNames = false;  // --short-names: copies named after the name's first dot
     std::string SelectedPath; // --selected PATH: replace in that listed file only
+    bool DryRun = false;      // --dry-run: the replace as a unified diff, nothing written
+    bool NoUndo = false;      // --no-undo: keep no undo journal of the run
+    bool Undo = false;        // --undo: undo the last replace run, and nothing else
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Rest; // what the window's parser reads

@@ -6,12 +6,90 @@
 #include "OpenFile.h"
 #include "RowTexts.h"
 
+#include <utility>
+
 namespace lintrove {
 
 std::string ShownPath(const TFileData& record) {
     // A member's extracted copy is gone once its archive is done; the
     // archive's path names it for the user.
     return record.InZip ? record.ZipName + "/" + record.FileName : record.FullPath;
+}
+
+namespace {
+
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 sequence at text[i], or 0 when none starts there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) return 0;
+    return length;
+}
+
+void PutOctal(std::string& out, unsigned char c) {
+    out += '\\';
+    out += static_cast<char>('0' + (c >> 6));
+    out += static_cast<char>('0' + ((c >> 3) & 7));
+    out += static_cast<char>('0' + (c & 7));
+}
+
+} // namespace
+
+std::string EscapedName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceAt(name, i);
+            // U+0080..U+009F are C1 controls in their UTF-8 form as well.
+            const bool c1 = length == 2
+                                ? c == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0
+                                : length == 0 && c < 0xA0;
+            const std::size_t take = length == 0 ? 1 : length;
+            for (std::size_t k = 0; k < take; ++k) {
+                if (c1)
+                    PutOctal(out, static_cast<unsigned char>(name[i + k]));
+                else
+                    out += name[i + k];
+            }
+            i += take;
+            continue;
+        }
+        ++i;
+        if (c >= 0x20 && c != 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+            continue;
+        }
+        static constexpr char Letters[] = "abtnvfr"; // bytes 7..13
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 7 && c <= 13) {
+            out += '\\';
+            out += Letters[c - 7];
+        } else {
+            PutOctal(out, c);
+        }
+    }
+    return out;
+}
+
+std::string CsvSafeCell(std::string text) {
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+        text.insert(text.begin(), '\'');
+    return text;
 }
 
 TConsoleOutput::TConsoleOutput(std::FILE* out, TOutputMode mode, int context, TShell* shell)
@@ -36,27 +114,41 @@ void TConsoleOutput::WriteRow(TFileData& record) {
         record.SetShellInfo(*Shell);
     switch (Mode) {
     case TOutputMode::List: {
+        // The name and the folder are the row's paths: with NUL ends each
+        // ends with a NUL instead of the tab after it.
         const TRowTexts row = RowTexts(record);
-        Line = row.Name;
-        for (const std::string* text :
-             {&row.TextOrBinary, &row.Type, &row.Folder, &row.Matches, &row.Size, &row.DateTime}) {
-            Line += '\t';
-            Line += *text;
-        }
+        const char afterPath = NulAfterPaths ? '\0' : '\t';
+        Line = Shown(row.Name);
+        Line += afterPath;
+        Line += row.TextOrBinary;
+        Line += '\t';
+        Line += row.Type;
+        Line += '\t';
+        Line += Shown(row.Folder);
+        Line += afterPath;
+        Line += row.Matches;
+        Line += '\t';
+        Line += row.Size;
+        Line += '\t';
+        Line += row.DateTime;
         Line += '\n';
         break;
     }
-    case TOutputMode::Csv:
-        Line = CsvLine(RowTexts(record));
+    case TOutputMode::Csv: {
+        TRowTexts row = RowTexts(record);
+        for (std::string* cell : {&row.Name, &row.Type, &row.Folder})
+            *cell = CsvSafeCell(std::move(*cell));
+        Line = CsvLine(row);
         Line += "\r\n";
         break;
+    }
     case TOutputMode::Files:
-        Line = ShownPath(record);
-        Line += '\n';
+        Line = Shown(ShownPath(record));
+        Line += NulAfterPaths ? '\0' : '\n';
         break;
     case TOutputMode::Count:
-        Line = ShownPath(record);
-        Line += ':';
+        Line = Shown(ShownPath(record));
+        Line += NulAfterPaths ? '\0' : ':';
         Line += std::to_string(record.Matches.Count());
         Line += '\n';
         break;
@@ -73,7 +165,7 @@ void TConsoleOutput::WriteLines(const TFileData& record) {
     // The file is read again by the same reader the search used, so line
     // numbers and texts are the ones the records were made from.
     const TMatchList& matches = record.Matches;
-    const std::string path = ShownPath(record);
+    const std::string path = Shown(ShownPath(record));
     TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass);
     std::string_view text;
     int32_t n = 0;
@@ -91,7 +183,7 @@ void TConsoleOutput::WriteLines(const TFileData& record) {
                 choice.MatchIndex < matches.Count() && matches[choice.MatchIndex].LineNumber == n;
             const char mark = isMatch ? ':' : '-';
             Line = path;
-            Line += mark;
+            Line += NulAfterPaths ? '\0' : mark;
             Line += std::to_string(n);
             Line += mark;
             Line += text;

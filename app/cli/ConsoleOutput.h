@@ -6,6 +6,14 @@
 // --lines. --list and --csv take their texts from the results list's row
 // texts, the CSV line from the export's own writer. Output is fully buffered unless it goes to a
 // terminal; a write error is remembered and reported once at the end.
+//
+// Paths and names keep their bytes, except that on a terminal their control
+// bytes are written escaped (EscapedName), so a name cannot drive the
+// terminal. With NUL ends, every path of --list, --files, --count and
+// --lines ends with a NUL byte instead of the separator after it, so any
+// name (a newline, a tab or a colon in it) can be taken apart again. A CSV
+// cell that a spreadsheet would run as a formula is written with a leading
+// "'" (CsvSafeCell).
 #pragma once
 
 #include "ConsoleOptions.h"
@@ -22,6 +30,16 @@ namespace lintrove {
 // member the archive's path, a "/" and the member's name.
 std::string ShownPath(const TFileData& record);
 
+// name for a terminal: a backslash as "\\", the control bytes 1..31 and 127
+// as "\a", "\b", "\t", "\n", "\v", "\f", "\r" or a backslash and three
+// octal digits, and likewise each byte of a C1 control (128..159, alone or
+// as the two bytes of its UTF-8 form). Every other byte is kept.
+std::string EscapedName(std::string_view name);
+
+// A CSV cell that begins with "=", "+", "-" or "@" gets a leading "'", so a
+// spreadsheet shows it as text instead of running it as a formula.
+std::string CsvSafeCell(std::string text);
+
 class TConsoleOutput {
 public:
     // out is usually stdout; shell gives the Type column (may be null).
@@ -31,6 +49,10 @@ public:
     void Begin();
     // One listed file, in the order the search lists them.
     void WriteRow(TFileData& record);
+    // Every path ends with a NUL instead of its separator (--null).
+    void SetNulAfterPaths(bool on) { NulAfterPaths = on; }
+    // Names and paths are written through EscapedName (a terminal).
+    void SetEscapeNames(bool on) { EscapeNames = on; }
     // Whether a row shows the file's matches (--lines), not only their number.
     bool NeedsRecords() const { return Mode == TOutputMode::Lines; }
     // Flushes; false when anything could not be written.
@@ -39,11 +61,17 @@ public:
 private:
     void Put(std::string_view text);
     void WriteLines(const TFileData& record);
+    // A path or name as written: escaped for a terminal or as it is.
+    std::string Shown(const std::string& text) const {
+        return EscapeNames ? EscapedName(text) : text;
+    }
 
     std::FILE* Out;
     TOutputMode Mode;
     int Context; // lines around each match for --lines, 0 or more
     TShell* Shell;
+    bool NulAfterPaths = false;
+    bool EscapeNames = false;
     bool RowsWritten = false; // --lines with context: a "--" goes between files
     std::string Line;         // the row being formed, reused
 };

@@ -16,11 +16,14 @@
 // written, which ends the run with the file in work left as it was.
 #pragma once
 
+#include "ReplaceDiff.h"
 #include "ReplaceEngine.h"
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace lintrove {
 
@@ -38,6 +41,8 @@ public:
     // The report could not be written completely.
     bool WriteFailed() const { return OutputFailed; }
     const std::string& StatusText() const { return Status; }
+    // The report's lines are written through EscapedName (a terminal).
+    void SetEscapeNames(bool on) { EscapeNames = on; }
 
     void BeginDocument() override {}
     void WriteFileHeader(const TFileData& file) override;
@@ -53,6 +58,10 @@ public:
     TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
                                   const std::string& line, const std::string& candidate) override;
 
+    // The journal would pass its limit: the run goes on without undo only
+    // when --no-undo was given (then no journal is kept at all).
+    bool ReplaceWithoutUndo(int64_t, int64_t) override { return false; }
+
 private:
     void PutLine(const std::string& text);
     void CheckOutput();
@@ -64,7 +73,74 @@ private:
     bool SectionCounted = false; // the open section has its count line
     bool StoppedRun = false;
     bool OutputFailed = false;
+    bool EscapeNames = false;
     std::string Status;
+};
+
+// The host of --dry-run: the preview as a unified diff on out, one file
+// after the other, each written once the file is done; a file that would be
+// refused, and why, on err ("lintrove: PATH: reason"). A file is named by
+// its path relative to the current folder when it lies below it, so that
+// "patch -p1" run there applies the diff.
+class TConsolePreviewHost : public TReplaceHost {
+public:
+    TConsolePreviewHost(std::FILE* out, std::FILE* err, std::string currentFolder);
+
+    long long Changes() const { return ChangeCount; }
+    int FilesRefused() const { return Refused; }
+    bool WriteFailed() const { return OutputFailed; }
+
+    void BeginDocument() override {}
+    void WriteFileHeader(const TFileData& file) override;
+    void WriteMessageLine(const std::string& text) override;
+    void WriteFileFooter(const std::string& message) override;
+    void EndDocument() override {}
+    void SetStatusText(const std::string&) override {}
+    void SetDetailsText(int, const std::string&) override {}
+    void SetViewContent(int) override {}
+    void UpdateCommandStates() override {}
+    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
+                                  const std::string&) override {
+        return TConfirmAnswer::Yes;
+    }
+    void PreviewPiece(const TPreviewPiece& piece) override;
+
+private:
+    std::FILE* Out;
+    std::FILE* Err;
+    std::string Current;
+    std::string Shown;
+    std::unique_ptr<TUnifiedDiff> Diff;
+    std::vector<std::string> Messages;
+    bool Counted = false;
+    long long ChangeCount = 0;
+    int Refused = 0;
+    bool OutputFailed = false;
+};
+
+// The host of --undo: the report as the replace's, on out.
+class TConsoleUndoHost : public TReplaceHost {
+public:
+    explicit TConsoleUndoHost(std::FILE* out) : Out(out) {}
+    bool WriteFailed() const { return OutputFailed; }
+
+    void BeginDocument() override {}
+    void WriteFileHeader(const TFileData& file) override;
+    void WriteMessageLine(const std::string& text) override;
+    void WriteFileFooter(const std::string& message) override;
+    void EndDocument() override;
+    void SetStatusText(const std::string&) override {}
+    void SetDetailsText(int, const std::string&) override {}
+    void SetViewContent(int) override {}
+    void UpdateCommandStates() override {}
+    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
+                                  const std::string&) override {
+        return TConfirmAnswer::CancelAll;
+    }
+
+private:
+    std::FILE* Out;
+    bool OutputFailed = false;
 };
 
 } // namespace lintrove

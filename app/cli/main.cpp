@@ -5,7 +5,8 @@
 // them, except CountFilesFirst, which only -C switches on (there is no
 // progress bar to size); -F loads a parameter file over them. Exit status:
 // 0 a match was found, 1 none, 2 the search could not run as asked,
-// 130 stopped by an interrupt.
+// 130 stopped by an interrupt (SIGINT, SIGTERM, SIGHUP) or by the reader of
+// standard output going away (SIGPIPE).
 //
 // --replace runs the replace engine over the listed files once the search is
 // complete (and its rows and document are written, as they read the files
@@ -15,6 +16,10 @@
 // asks it to stop before the next change; it never ends the process in the
 // middle of a file's commit: the file in work keeps its original, its
 // temporary files are removed, and the exit status is 130.
+//
+// --dry-run shows the replace as a unified diff and writes nothing; a run
+// that changes originals keeps them in the undo journal first (unless
+// --no-undo), and --undo takes the last such run back.
 //
 // Every start first finishes or undoes the in-place rewrites a killed run
 // left unfinished, and says so on standard error.
@@ -49,11 +54,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,14 +74,21 @@ enum : int { ExitMatch = 0, ExitNoMatch = 1, ExitTrouble = 2, ExitInterrupted = 
 // The running engine's stop flag, set from the interrupt handler (a
 // lock-free atomic store is safe there).
 std::atomic<bool>* StopFlag = nullptr;
+// Standard output's reader has gone (SIGPIPE): the run stops as on an
+// interrupt, and the failed writes are not reported.
+volatile sig_atomic_t OutputClosed = 0;
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+    if (signal == SIGPIPE) OutputClosed = 1;
     if (StopFlag) StopFlag->store(true);
 }
 
 // once: a second interrupt ends the process at once (a search changes no
-// file); otherwise every interrupt only sets the flag (a replace must not
-// be ended while it writes a file).
+// file; its temporary folder is removed by the next start); otherwise every
+// interrupt only sets the flag (a replace must not be ended while it writes
+// a file). A closed pipe never ends the process: every write after it
+// fails as well, and the run must still reach its exit step, which removes
+// the temporary folder.
 void InstallInterruptHandler(bool once = true) {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -85,6 +97,8 @@ void InstallInterruptHandler(bool once = true) {
     // A closed terminal (SIGHUP) and a polite kill stop the run as Ctrl-C does.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    action.sa_flags = 0;
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 int Fail(const std::string& message) {
@@ -101,12 +115,21 @@ void LoadDefaults(TSearchData& data) {
     data.LoadFromProfile(profile);
 }
 
+// A parameter file is a regular file that can be read. Anything else (a
+// FIFO, a device) is refused without waiting on it: it is opened without
+// blocking and only looked at.
 bool Readable(const std::string& path) {
-    return std::ifstream(path, std::ios::binary).good();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }
 
-// The all-matches document of the listed files, copied to fileName.
-// False with error set when it could not be written.
+// The all-matches document of the listed files, copied to fileName whole:
+// the size limit of the window's viewer does not apply to a file written
+// for the user. False with error set when it could not be written.
 bool WriteHtml(const TFileList& list, const std::string& description, int context,
                const std::atomic<bool>& stop, const std::string& fileName, std::string& error) {
     TConsoleViewHost viewHost(context, stop);
@@ -115,7 +138,7 @@ bool WriteHtml(const TFileList& list, const std::string& description, int contex
     for (const auto& record : list)
         files.push_back(record.get());
     WriteAllMatches(win, files, description);
-    if (win.IsTooLarge() || !win.DocumentComplete() || !win.SaveCopy(fileName)) {
+    if (!win.DocumentComplete() || !win.SaveCopy(fileName)) {
         error = "Unable to write the results document to " + fileName;
         return false;
     }
@@ -149,8 +172,11 @@ struct TReplaceOutcome {
 // The replace run over the list (or its selected record) with the report
 // on standard output.
 TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list,
-                           const TFileData* selected, std::string& summary) {
+                           const TFileData* selected, const std::string& searchText,
+                           std::string& summary) {
+    // The undo journal is the window's as well: its limits are the stored ones.
     TReplaceData replace;
+    replace.ReadSettings();
     replace.ReplaceString = options.ReplaceString;
     // The host answers every question itself (Yes, or Cancel All on an
     // interrupt), which is what lets an interrupt stop the run cleanly.
@@ -162,9 +188,29 @@ TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list
     program.SetDefaults();
     program.ShortFilenames = options.ShortNames;
 
+    if (options.DryRun) {
+        TConsolePreviewHost preview(stdout, stderr, CurrentDirectory());
+        TReplaceEngine engine(replace, program, preview);
+        engine.Preview(list, selected);
+        TReplaceOutcome outcome;
+        if (preview.WriteFailed()) {
+            std::fprintf(stderr, "lintrove: write error on standard output: the diff is "
+                                 "incomplete\n");
+            outcome.Exit = ExitTrouble;
+        } else if (preview.FilesRefused() > 0) {
+            outcome.Exit = ExitTrouble;
+        } else {
+            outcome.Exit = preview.Changes() > 0 ? ExitMatch : ExitNoMatch;
+        }
+        return outcome;
+    }
+
     std::atomic<bool> stop{false};
     TConsoleReplaceHost host(stdout, stop);
+    host.SetEscapeNames(isatty(fileno(stdout)) != 0);
     TReplaceEngine engine(replace, program, host);
+    engine.KeepUndo = !options.NoUndo;
+    engine.SearchText = searchText;
     {
         // The signal settings of the run, undone however it ends.
         struct TRunSignals {
@@ -191,7 +237,14 @@ TReplaceOutcome RunReplace(const TConsoleOptions& options, const TFileList& list
     summary = host.StatusText();
     TReplaceOutcome outcome;
     outcome.Interrupted = stop.load();
-    if (host.WriteFailed()) {
+    if (engine.StoppedForUndoLimit()) {
+        std::fprintf(stderr,
+                     "lintrove: the originals this replace changes would take the undo journal "
+                     "past its limit of %lld MiB; nothing was replaced. Give --no-undo to "
+                     "replace without undo.\n",
+                     static_cast<long long>(replace.UndoLimitMB));
+        outcome.Exit = ExitTrouble;
+    } else if (host.WriteFailed()) {
         std::fprintf(stderr, "lintrove: write error on standard output: the replace report is "
                              "incomplete\n");
         outcome.Exit = ExitTrouble;
@@ -224,6 +277,13 @@ int Run(const std::vector<std::string>& params) {
     for (const std::string& line : RecoverInterruptedReplaces())
         std::fprintf(stderr, "lintrove: %s\n", line.c_str());
     PinReplaceJournalFolder();
+    if (options.Undo) {
+        TConsoleUndoHost undoHost(stdout);
+        const TUndoOutcome undone = UndoLastReplace(undoHost);
+        if (undoHost.WriteFailed()) return Fail("write error on standard output");
+        if (!undone.Found) return ExitNoMatch;
+        return undone.Readable && undone.Refused == 0 ? ExitMatch : ExitTrouble;
+    }
     // The console twin keeps out of the window's stored settings: the view
     // settings of the document writer are read from (and written back to) a
     // settings folder of this process alone, so they are the defaults.
@@ -278,6 +338,8 @@ int Run(const std::vector<std::string>& params) {
     if (options.Mode == TOutputMode::List || options.Mode == TOutputMode::Csv)
         shell = std::make_unique<TConsoleShell>();
     TConsoleOutput output(stdout, options.Mode, options.Context, shell.get());
+    output.SetNulAfterPaths(options.Null);
+    output.SetEscapeNames(isatty(fileno(stdout)) != 0);
     TConsoleHost host(output, stderr, isatty(fileno(stderr)) != 0);
     TSearchStats stats;
     TFileList list;
@@ -321,6 +383,7 @@ int Run(const std::vector<std::string>& params) {
     // own output already failed (the report would be lost too).
     if (!options.Replace || !written || !stats.Completed) {
         summary(std::string());
+        if (OutputClosed) return ExitInterrupted;
         if (!written) return Fail("write error on standard output");
         if (!stats.Completed) return ExitInterrupted;
         if (host.ErrorShown()) return ExitTrouble;
@@ -337,7 +400,8 @@ int Run(const std::vector<std::string>& params) {
         }
     }
     std::string replaceStatus;
-    const TReplaceOutcome outcome = RunReplace(options, list, selected, replaceStatus);
+    const TReplaceOutcome outcome =
+        RunReplace(options, list, selected, data.SearchString, replaceStatus);
     summary(replaceStatus);
     if (outcome.Interrupted) return ExitInterrupted;
     // A folder the search could not enter: the files in it were not replaced.

@@ -153,8 +153,9 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
         std::size_t firstEmpty = std::string::npos; // rest-relative offsets are made absolute
         bool recorded = false;
         for (std::size_t pos = 0; pos <= length;) {
+            if (scratch.Stop != nullptr && scratch.Stop->load(std::memory_order_relaxed)) break;
             int32_t s = 0, e = 0;
-            if (!Rep->Exec(subject + pos, s, e)) break;
+            if (!Rep->Exec(subject + pos, s, e, scratch.Stop)) break;
             const std::size_t rest = length - pos;
             // A span outside the rest would be a fault of the matcher; end the line.
             if (s < 0 || e < s || static_cast<std::size_t>(e) > rest) break;
@@ -229,7 +230,8 @@ int32_t TLineScanner::ScanSearchedText(std::string_view line, int32_t lineNumber
         matches.Add(match);
         ++made;
     });
-    if (Invert && !found) {
+    if (Invert && !found &&
+        !(scratch.Stop != nullptr && scratch.Stop->load(std::memory_order_relaxed))) {
         matches.Add(TMatch(lineNumber, lineLength, 1, lineLength + 1));
         ++made;
     }
@@ -343,6 +345,7 @@ int32_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
     TOpenFile& file = *opened;
     probed.Close();
     TScanScratch scratch;
+    scratch.Stop = control.StopFlag;
     int32_t count = 0;
     int32_t lineNumber = 0;
     std::string_view line;

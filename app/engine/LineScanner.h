@@ -59,6 +59,9 @@ bool PlainPatternLiteral(std::string_view pattern, std::string& literal);
 struct TScanScratch {
     std::string Searched; // a copy of the searched text when the matcher needs a NUL after it
     std::string Folded;   // the same with a-z turned into A-Z
+    // Set: the scan of a line ends where it stands (inside the matcher's run
+    // too) and an inverted line it cut short is not reported.
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 class TLineScanner {

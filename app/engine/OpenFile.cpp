@@ -86,13 +86,14 @@ TOpenFile::TOpenFile(const std::string& fullPath) : Class(1) {
 }
 
 int32_t TOpenFile::EndTextLine(std::string_view& line) {
-    // Without a LF the text ends at the first NUL.
+    // The stream ended (or failed) before the first character.
+    if (Buffer[0] == NothingDelivered) {
+        line = {};
+        return EndOfFile;
+    }
+    // Without a LF the text ends at the first NUL; it may be empty.
     const std::size_t length = strnlen(Buffer.data(), Buffer.size());
     if (TlnEof(LineHandle) != 0) {
-        if (length == 0) {
-            line = {};
-            return EndOfFile;
-        }
         // The read that met the end delivered text: it is always a line of
         // its own (the last line of a file without a final LF, or the text
         // before a Ctrl-Z), whatever the record said about the last byte.

@@ -59,10 +59,12 @@ public:
         // of the file (a next call would, and delivers nothing).
         if (ReadsLines && !EndDelivered) {
             // TlnGets stores nothing when the stream ends before the first
-            // character; clearing the buffer first tells that apart from a
-            // delivered line. The result points at the line's LF (now the
+            // character. A LF put first tells that apart from any delivered
+            // text, an empty one (a line that begins with NUL) included: a
+            // delivered LF at the start is the line's end and comes back as
+            // the found NUL. The result points at the line's LF (now the
             // NUL): the length without counting.
-            Buffer[0] = '\0';
+            Buffer[0] = NothingDelivered;
             if (const char* lineEnd = TlnGets(Buffer.data(), TextBufferSize, LineHandle)) {
                 line = std::string_view(Buffer.data(),
                                         static_cast<std::size_t>(lineEnd - Buffer.data()));
@@ -87,6 +89,10 @@ private:
     // Chunks, or the end of a text file.
     int32_t ReadOtherLine(std::string_view& line);
     int32_t ReadChunk(std::string_view& line);
+
+    // What a text read leaves in the first byte of Buffer when it delivered
+    // nothing.
+    static constexpr char NothingDelivered = '\n';
 
     int32_t LineHandle = 0; // libtln32 stream: text reading and all writing
     int FileHandle = -1;    // chunk reading

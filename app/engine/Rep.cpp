@@ -44,9 +44,21 @@ TRep::~TRep() {
 }
 
 bool TRep::Exec(const char* subject, int32_t& start, int32_t& end) const {
+    return Exec(subject, start, end, nullptr);
+}
+
+bool TRep::Exec(const char* subject, int32_t& start, int32_t& end,
+                const std::atomic<bool>* stop) const {
     if (!IsCompiled || !subject) return false;
     int32_t span[2] = {start, end};
-    if (RegExec(PatternHandle, subject, span) != 0) return false;
+    const RegStopQuery asked = [](void* flag) -> int32_t {
+        return static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+    };
+    const int32_t result = stop != nullptr
+                               ? RegExecStoppable(PatternHandle, subject, span, asked,
+                                                  const_cast<void*>(static_cast<const void*>(stop)))
+                               : RegExec(PatternHandle, subject, span);
+    if (result != 0) return false;
     start = span[0];
     end = span[1];
     return true;

@@ -9,6 +9,7 @@
 // libpatx32 keeps process-wide state: no two TRep calls may run at once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,10 @@ class TRep {
     // last. Any other library result counts as no match and leaves both as
     // they were.
     bool Exec(const char* subject, int32_t& start, int32_t& end) const;
+    // The same, and a run that sees stop set (it looks every few thousand
+    // steps) ends at once as no match. stop may be null.
+    bool Exec(const char* subject, int32_t& start, int32_t& end,
+              const std::atomic<bool>* stop) const;
 
     // The text of ErrorCode.
     std::string ErrorText() const { return ErrorTextOf(Error); }

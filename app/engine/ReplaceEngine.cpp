@@ -6,6 +6,7 @@
 #include "ReplaceJournal.h"
 #include "ReplaceLock.h"
 #include "TempFolder.h"
+#include "UndoJournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -71,6 +72,11 @@ std::string RestoredText(int error) {
 std::string JournalFailedText(int error) {
     return "Replace not performed - the replace journal could not be written in " +
            ReplaceJournalFolder() + ": " + ErrorText(error) + ". The original file is unchanged.";
+}
+std::string UndoJournalFailedText(int error) {
+    return "Replace not performed - the undo journal could not be written in " +
+           UndoJournalFolder() + ": " + ErrorText(error) +
+           ". The original file is unchanged, and the replace stops here.";
 }
 std::string NotRestoredText(int error, const std::string& safety) {
     return "The original file could not be written: " + ErrorText(error) +
@@ -263,14 +269,19 @@ private:
     }
 };
 
-// Buffers the side copy and writes it with every write checked.
+// Buffers the side copy and writes it with every write checked; with no
+// file (fd < 0) it only counts. Hashing: the hash of what was written.
 class TCopyWriter {
 public:
-    explicit TCopyWriter(int fd) : Fd(fd) { Buffer.reserve(BlockSize * 2); }
+    explicit TCopyWriter(int fd, bool hashing) : Hashing(hashing), Fd(fd) {
+        if (Fd >= 0) Buffer.reserve(BlockSize * 2);
+    }
     void Write(const char* data, std::size_t size) {
         if (Failed) return;
-        Buffer.append(data, size);
+        if (Hashing) Hash.Add(data, size);
         Written += static_cast<off_t>(size);
+        if (Fd < 0) return;
+        Buffer.append(data, size);
         if (Buffer.size() >= BlockSize) Flush();
     }
     void Write(const std::string& text) { Write(text.data(), text.size()); }
@@ -284,6 +295,8 @@ public:
     bool Failed = false;
     int Error = 0;
     off_t Written = 0;
+    bool Hashing;
+    TContentHash Hash;
 
 private:
     int Fd;
@@ -416,9 +429,10 @@ bool TRawLineReader::Next(TRawLine& line) {
     const void* nul = std::memchr(line.Raw.data(), '\0', content);
     line.TextLength =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - line.Raw.data()) : content;
-    // The read that meets the end of the lines yields a line only when the
-    // search could see some of its text.
-    line.IsLine = !(LinesEnded && line.TextLength == 0);
+    // The read that meets the end of the lines delivered characters, so it
+    // yields a line even when the search sees none of its text (it begins
+    // with a NUL).
+    line.IsLine = true;
     return true;
 }
 
@@ -428,6 +442,8 @@ TReplaceEngine::TReplaceEngine(const TReplaceData& replaceData, const TProgramDa
                                TReplaceHost& host)
     : Options(replaceData), Program(programData), Host(host) {}
 
+TReplaceEngine::~TReplaceEngine() = default;
+
 std::string TReplaceEngine::BackupName(const TFileData& file, bool shortFilenames) {
     return (shortFilenames ? file.StemPath : file.FullPath) + ".bak";
 }
@@ -436,9 +452,24 @@ std::string TReplaceEngine::NewName(const TFileData& file, bool shortFilenames) 
     return (shortFilenames ? file.StemPath : file.FullPath) + ".new";
 }
 
+int64_t TReplaceEngine::UndoBytesNeeded(const TFileList& list, const TFileData* selected,
+                                        bool onlySelected) {
+    const auto bytes = [](const TFileData& file) -> int64_t {
+        return file.FileClass == FileClassText && !file.InZip && !file.Matches.Empty() ? file.Size
+                                                                                       : 0;
+    };
+    if (onlySelected) return selected ? bytes(*selected) : 0;
+    int64_t total = 0;
+    for (const auto& record : list)
+        total += bytes(*record);
+    return total;
+}
+
 void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     if (IsRunning) return;
     IsRunning = true;
+    Previewing = false;
+    UndoLimitStop = false;
     // Each run looks again for what killed runs left meanwhile.
     SweptFolders.clear();
     Host.SetDetailsText(1, ReplaceResultsText);
@@ -446,16 +477,34 @@ void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     Host.BeginDocument();
     std::exception_ptr failure;
     try {
-        if (Options.Mode == ReplaceModeSelectedFile) {
-            if (selected) ReplaceInFile(*selected);
-        } else {
-            for (const auto& record : list) {
-                Host.SetStatusText(ReplacingInText + record->FullPath);
-                if (ReplaceInFile(*record)) break;
+        bool go = true;
+        // No runs to keep: what older runs kept goes.
+        if (KeepUndo && Options.Overwrite && Options.UndoRuns <= 0) PruneUndoJournal(0);
+        if (KeepUndo && Options.Overwrite && Options.UndoRuns > 0) {
+            // Older runs make room first; a run that does not fit even then
+            // goes on without undo only when the host says so.
+            const int64_t needed =
+                UndoBytesNeeded(list, selected, Options.Mode == ReplaceModeSelectedFile);
+            const int64_t limit = Options.UndoLimitBytes();
+            MakeRoomInUndoJournal(Options.UndoRuns, limit, needed);
+            if (UndoJournalBytes() + needed > limit) {
+                go = Host.ReplaceWithoutUndo(needed, limit);
+                if (!go) {
+                    UndoLimitStop = true;
+                    Host.WriteMessageLine(UndoLimitText);
+                }
+            } else {
+                Undo = std::make_unique<TUndoWriter>();
             }
         }
+        if (go) RunFiles(list, selected);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (Undo) {
+        Undo->Finish();
+        Undo.reset();
+        PruneUndoJournal(Options.UndoRuns);
     }
     Host.EndDocument();
     // The view shows a report now: nothing the toggle links can render again.
@@ -466,8 +515,42 @@ void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     if (failure) std::rethrow_exception(failure);
 }
 
+void TReplaceEngine::RunFiles(const TFileList& list, const TFileData* selected) {
+    if (Options.Mode == ReplaceModeSelectedFile) {
+        if (selected) ReplaceInFile(*selected);
+        return;
+    }
+    for (const auto& record : list) {
+        Host.SetStatusText(ReplacingInText + record->FullPath);
+        if (ReplaceInFile(*record)) break;
+    }
+}
+
+void TReplaceEngine::Preview(const TFileList& list, const TFileData* selected) {
+    if (IsRunning) return;
+    IsRunning = true;
+    Previewing = true;
+    Host.SetDetailsText(1, PreviewResultsText);
+    Host.SetStatusText(PreviewInProgressText);
+    Host.BeginDocument();
+    std::exception_ptr failure;
+    try {
+        RunFiles(list, selected);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Previewing = false;
+    Host.EndDocument();
+    Host.SetViewContent(0);
+    Host.UpdateCommandStates();
+    Host.SetStatusText(PreviewCompleteText);
+    IsRunning = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
 void TReplaceEngine::SweepFolder(const std::string& folder) {
-    if (!SweptFolders.insert(folder).second) return;
+    // A preview leaves every folder as it is.
+    if (Previewing || !SweptFolders.insert(folder).second) return;
     for (const std::string& line : SweepReplaceLeftovers(folder))
         Host.WriteMessageLine(line);
 }
@@ -509,6 +592,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     const std::string backupName = BackupName(file, Program.ShortFilenames);
     const std::string newName = NewName(file, Program.ShortFilenames);
     const bool overwrite = Options.Overwrite;
+    const bool preview = Previewing;
     const bool keepBackup = overwrite && Options.MakeBackup;
     // Leftovers of killed runs go first, so they are not taken for files of
     // this one.
@@ -526,9 +610,9 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     if (!S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
     if (overwrite && ((read.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         return refuse(RefusedReadOnlyText);
-    TFd in(
-        ::openat(folder.Fd, targetName.c_str(),
-                 (overwrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    TFd in(::openat(folder.Fd, targetName.c_str(),
+                    (overwrite && !preview ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
+                        O_NONBLOCK | O_NOFOLLOW));
     if (in.Fd < 0) {
         if (errno == ENOENT) return refuseChanged(nullptr);
         if (errno == ELOOP) return refuseChanged(OtherFileText);
@@ -559,8 +643,9 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     if (const auto reason = checkSearched(read, true)) return refuseChanged(*reason);
     Step(TStep::Opened);
 
-    // One replace per file: the lock is held until this file is done.
-    if (LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+    // One replace per file: the lock is held until this file is done (a
+    // preview changes nothing and takes none).
+    if (!preview && LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
         return refuse(RefusedLockedText);
     // Whoever held the lock may have changed the file, or replaced it by
     // another under its name.
@@ -587,7 +672,9 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     // place from a copy in the private temporary folder.
     TTempFile copy;
     bool copyBesideTarget = false;
-    if (!overwrite) {
+    if (preview) {
+        // Nothing is written.
+    } else if (!overwrite) {
         if (!copy.Create(DirName(newName), BaseName(newName)))
             return refuse(SaveFailedText(newName, copy.Error));
     } else {
@@ -597,7 +684,10 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     }
 
     TRawLineReader reader(in.Fd);
-    TCopyWriter writer(copy.Fd);
+    const bool undoing = Undo != nullptr;
+    TCopyWriter writer(preview ? -1 : copy.Fd, undoing);
+    TContentHash originalHash;
+    TPreviewPiece shown;
     const TMatchList& matches = file.Matches;
     const std::string& replacement = Options.ReplaceString;
     int count = 0;
@@ -608,9 +698,20 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     int32_t n = 0;
     TRawLine piece;
     std::string current;
+    // A preview shows an entry the replace leaves as it is.
+    const auto showUnchanged = [&](int32_t lineNumber) {
+        if (!preview) return;
+        shown = TPreviewPiece();
+        shown.LineNumber = lineNumber;
+        shown.Before = shown.After = piece.Raw;
+        shown.BeforeText = shown.AfterText = piece.TextLength;
+        Host.PreviewPiece(shown);
+    };
     while (!cancelled && moved == 0 && !writer.Failed && reader.Next(piece)) {
+        if (undoing) originalHash.Add(piece.Raw.data(), piece.Raw.size());
         if (!piece.IsLine) {
             writer.Write(piece.Raw);
+            showUnchanged(0);
             continue;
         }
         ++n;
@@ -620,6 +721,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
             ++k;
         if (k >= matches.Count() || matches[k].LineNumber != n) {
             writer.Write(piece.Raw);
+            showUnchanged(n);
             continue;
         }
         current.assign(piece.Raw, 0, piece.TextLength);
@@ -635,6 +737,12 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
                 moved = n;
         }
         if (moved != 0) break;
+        if (preview) {
+            shown = TPreviewPiece();
+            shown.LineNumber = n;
+            shown.Before = piece.Raw;
+            shown.BeforeText = piece.TextLength;
+        }
         int64_t shift = 0;
         while (k < matches.Count() && matches[k].LineNumber == n && !cancelled) {
             const TMatch& match = matches[k];
@@ -646,7 +754,15 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
             candidate += replacement;
             candidate.append(current, static_cast<std::size_t>(end), std::string::npos);
             bool accepted = true;
-            if (Options.Confirmation) {
+            if (preview) {
+                // Shown as a run answering Yes to every question makes it.
+                const auto length0 = static_cast<int64_t>(piece.TextLength);
+                const int64_t from = std::clamp<int64_t>(match.StartPos - 1, 0, length0);
+                const int64_t to = std::clamp<int64_t>(match.EndPos - 1, from, length0);
+                shown.BeforeMarks.emplace_back(static_cast<std::size_t>(from),
+                                               static_cast<std::size_t>(to - from));
+                shown.AfterMarks.emplace_back(static_cast<std::size_t>(start), replacement.size());
+            } else if (Options.Confirmation) {
                 switch (Host.ConfirmReplace(file.FullPath, n, current, candidate)) {
                 case TConfirmAnswer::Yes:
                     break;
@@ -671,6 +787,14 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         }
         writer.Write(current);
         writer.Write(piece.Raw.data() + piece.TextLength, piece.Raw.size() - piece.TextLength);
+        if (preview) {
+            const std::size_t textLength = current.size();
+            current.append(piece.Raw, piece.TextLength, std::string::npos);
+            shown.After = current;
+            shown.AfterText = textLength;
+            shown.Changed = true;
+            Host.PreviewPiece(shown);
+        }
     }
 
     if (cancelled) {
@@ -686,6 +810,10 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
                       " is no longer where the search found it.");
     }
     if (reader.Failed()) return refuse(ReadFailedText(reader.ReadErrno));
+    if (preview) {
+        Host.WriteMessageLine(std::to_string(count) + PreviewCountText);
+        return finish(false);
+    }
     if (!writer.Flush()) {
         return refuse(overwrite ? CopyFailedText(writer.Error)
                                 : SaveFailedText(newName, writer.Error));
@@ -760,6 +888,50 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
             return refuse(JournalFailedText(entry.Error));
         Step(TStep::JournalRecorded);
     }
+
+    // The undo journal keeps the original (a link to it where it is
+    // replaced by the rename, else a copy) and names the file before its
+    // first byte changes; a journal that cannot be written ends the run.
+    TUndoFile undoFile;
+    bool undoDone = false;
+    struct TSkipUnlessDone {
+        TUndoWriter* Writer;
+        const TUndoFile& File;
+        const bool& Done;
+        ~TSkipUnlessDone() {
+            if (Writer && File.Index > 0 && !Done) Writer->MarkSkipped(File.Index, File.Kept);
+        }
+    } skipUnlessDone{Undo.get(), undoFile, undoDone};
+    if (undoing) {
+        const auto stop = [&](int error) {
+            Host.WriteMessageLine(UndoJournalFailedText(error));
+            backupLine();
+            return finish(true);
+        };
+        if (!Undo->Started() && !Undo->Begin(SearchText, Options.ReplaceString))
+            return stop(Undo->Error);
+        if (!Undo->Keep(byRename ? in.Fd : safety.Fd, read.st_size, true, undoFile.Kept))
+            return stop(Undo->Error);
+        undoFile.Path = JoinPath(targetFolder, targetName);
+        undoFile.Mode = read.st_mode & 07777;
+        undoFile.OldSize = read.st_size;
+        undoFile.OldHash = originalHash.Value;
+        undoFile.NewSize = writer.Written;
+        undoFile.NewHash = writer.Hash.Value;
+        // The file the replace leaves: the copy renamed over it, or the
+        // original written in place.
+        struct stat left = read;
+        if (byRename) ::fstat(copy.Fd, &left);
+        undoFile.Device = static_cast<uint64_t>(left.st_dev);
+        undoFile.Inode = static_cast<uint64_t>(left.st_ino);
+        if (!Undo->RecordFile(undoFile)) {
+            const int error = Undo->Error;
+            ::unlink((Undo->Folder + "/" + undoFile.Kept).c_str());
+            undoFile.Index = 0;
+            return stop(error);
+        }
+        Step(TStep::UndoRecorded);
+    }
     if (BeforeCommit) BeforeCommit();
     if (const auto reason = changeReason()) return refuseAfterBackup(reason);
     Step(TStep::Committing);
@@ -822,11 +994,278 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         entry.Remove();
     }
     Step(TStep::Committed);
+    if (undoing) {
+        // The state the replace left, which an undo requires to find. A
+        // failure here leaves the "file" line, whose size and hash serve.
+        struct stat now {};
+        undoDone = true;
+        // Another file under the name already is not what the replace left.
+        if (::fstatat(folder.Fd, targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            static_cast<uint64_t>(now.st_dev) == undoFile.Device &&
+            static_cast<uint64_t>(now.st_ino) == undoFile.Inode)
+            Undo->MarkDone(undoFile.Index, now);
+        Step(TStep::UndoMarkedDone);
+    }
 
     Host.WriteMessageLine(std::to_string(count) + ChangesMadeText);
     Host.WriteMessageLine(ChangedOriginalText);
     backupLine();
     return finish(false);
+}
+
+// --- Undo -----------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* ChangedSinceText =
+    "Not restored - the file has been changed or deleted since the replace. It is left as it is.";
+
+// Copies the whole of from into to, hashing what was copied.
+bool CopyHashed(int from, int to, uint64_t& hash, int& error) {
+    TContentHash h;
+    std::vector<char> block(BlockSize);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = PReadSome(from, block.data(), block.size(), offset, error);
+        if (n < 0) return false;
+        if (n == 0) break;
+        h.Add(block.data(), static_cast<std::size_t>(n));
+        if (!WriteFully(to, block.data(), static_cast<std::size_t>(n), error)) return false;
+        offset += n;
+    }
+    hash = h.Value;
+    return true;
+}
+
+struct TRestore {
+    bool Restored = false;
+    std::string Line;
+};
+
+// Gives file (of the run in runFolder) its original contents back.
+TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
+                     const std::function<void(TReplaceEngine::TStep)>& atStep) {
+    using TStep = TReplaceEngine::TStep;
+    const auto step = [&atStep](TStep s) {
+        if (atStep) atStep(s);
+    };
+    const auto refused = [](const std::string& line) { return TRestore{false, line}; };
+    const std::string folderPath = DirName(file.Path);
+    const std::string name = BaseName(file.Path);
+    TFd folder(OpenFolder(folderPath));
+    if (folder.Fd < 0) return refused(ChangedSinceText);
+    TFd in(
+        ::openat(folder.Fd, name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (in.Fd < 0) {
+        if (errno == ENOENT || errno == ELOOP) return refused(ChangedSinceText);
+        return refused("Not restored - the file could not be opened: " + ErrorText(errno) + ".");
+    }
+    ::fcntl(in.Fd, F_SETFL, ::fcntl(in.Fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat st {};
+    if (::fstat(in.Fd, &st) != 0 || !S_ISREG(st.st_mode)) return refused(ChangedSinceText);
+    step(TStep::Opened);
+    if (LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+        return refused("Not restored - a replace (another window or console run) is changing "
+                       "this file. It is left as it is.");
+    if (::fstat(in.Fd, &st) != 0 || !NamesFile(folder.Fd, name, st))
+        return refused(ChangedSinceText);
+    step(TStep::Locked);
+    uint64_t hash = 0;
+    int64_t size = 0;
+    if (!HashContents(in.Fd, hash, size))
+        return refused("Not restored - the file could not be read: " + ErrorText(errno) + ".");
+    // An undo killed after it put this file back finds it so.
+    if (size == file.OldSize && hash == file.OldHash)
+        return TRestore{true, "The file already holds its original contents."};
+    // The very file the replace left, with its contents; its time too once
+    // the journal holds it.
+    const bool asLeft =
+        size == file.NewSize && hash == file.NewHash &&
+        static_cast<uint64_t>(st.st_dev) == file.Device &&
+        static_cast<uint64_t>(st.st_ino) == file.Inode &&
+        (!file.Done || (static_cast<int64_t>(st.st_mtim.tv_sec) == file.MtimeSec &&
+                        static_cast<int64_t>(st.st_mtim.tv_nsec) == file.MtimeNsec));
+    if (!asLeft) return refused(ChangedSinceText);
+
+    const std::string keptPath = runFolder + "/" + file.Kept;
+    TFd kept(::open(keptPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (kept.Fd < 0)
+        return refused("Not restored - the kept original " + keptPath +
+                       " could not be opened: " + ErrorText(errno) + ".");
+    const auto damaged = [&] {
+        return refused("Not restored - the kept original " + keptPath +
+                       " does not hold what the replace kept. The file is left as it is.");
+    };
+    // The permission bits the original had, the owner the file has now.
+    struct stat wanted = st;
+    wanted.st_mode = (st.st_mode & ~static_cast<mode_t>(07777)) | (file.Mode & 07777);
+    const auto notWritten = [](int error) {
+        return "Not restored - the file could not be written: " + ErrorText(error) +
+               ". It is left as it is.";
+    };
+
+    TTempFile copy;
+    if (st.st_nlink == 1 && copy.Create(folder.Fd, folderPath, name)) {
+        int error = 0;
+        uint64_t copied = 0;
+        if (!CopyHashed(kept.Fd, copy.Fd, copied, error)) return refused(notWritten(error));
+        if (copied != file.OldHash) return damaged();
+        if (!copy.Finish(wanted)) return refused(notWritten(copy.Error));
+        step(TStep::CopyWritten);
+        if (copy.OwnerKept) {
+            struct stat now {};
+            if (::fstat(in.Fd, &now) != 0 || !SameState(now, st) ||
+                !NamesFile(folder.Fd, name, now))
+                return refused(ChangedSinceText);
+            step(TStep::Committing);
+            if (::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, name.c_str(),
+                            RENAME_EXCHANGE) == 0) {
+                if (!UnwrittenSinceRead(in.Fd, st)) {
+                    ::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, name.c_str(),
+                                RENAME_EXCHANGE);
+                    SyncFolder(folder.Fd);
+                    return refused(ChangedSinceText);
+                }
+                copy.Discard();
+                SyncFolder(folder.Fd);
+            } else if (!copy.RenameAt(folder.Fd, name)) {
+                return refused(notWritten(copy.Error));
+            }
+            step(TStep::Committed);
+            return TRestore{true, "Restored: the file holds its original contents again."};
+        }
+        copy.Discard();
+    }
+
+    // In place (other names of the file keep seeing it): a flushed copy of
+    // what the replace left, named in the rewrite journal, undoes a write
+    // that fails half-way or a killed undo.
+    uint64_t keptHash = 0;
+    int64_t keptSize = 0;
+    if (!HashContents(kept.Fd, keptHash, keptSize) || keptHash != file.OldHash ||
+        keptSize != file.OldSize)
+        return damaged();
+    TTempFile safety;
+    int error = 0;
+    struct stat safetyStat {};
+    if (!safety.Create(folder.Fd, folderPath, name)) {
+        if (!EnsureReplaceJournalFolder() || !safety.Create(ReplaceJournalFolder(), name))
+            return refused(notWritten(safety.Error));
+    }
+    if (!CopyContents(in.Fd, safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
+        ::fstat(safety.Fd, &safetyStat) != 0)
+        return refused(notWritten(error != 0 ? error : errno));
+    step(TStep::SafetyCopyWritten);
+    TReplaceJournalEntry entry;
+    if (!entry.Begin(file.Path, st, safety.Path, safetyStat))
+        return refused(notWritten(entry.Error));
+    step(TStep::JournalRecorded);
+    struct stat now {};
+    if (::fstat(in.Fd, &now) != 0 || !SameState(now, st)) return refused(ChangedSinceText);
+    step(TStep::Committing);
+    if (!entry.MarkWriting()) return refused(notWritten(entry.Error));
+    off_t reached = 0;
+    if (!OverwriteInPlace(kept.Fd, in.Fd, static_cast<off_t>(file.OldSize), error, reached, {})) {
+        if (reached == 0 || RestoreInPlace(safety.Fd, in.Fd, st.st_size, reached))
+            return refused(notWritten(error));
+        safety.Keep();
+        entry.Keep();
+        return refused(NotRestoredText(error, safety.Path));
+    }
+    ::fchmod(in.Fd, file.Mode & 07777);
+    step(TStep::InPlaceWritten);
+    entry.MarkWritten();
+    safety.Discard();
+    entry.Remove();
+    step(TStep::Committed);
+    return TRestore{true, "Restored: the file holds its original contents again."};
+}
+
+} // namespace
+
+TUndoOutcome UndoLastReplace(TReplaceHost& host,
+                             const std::function<void(TReplaceEngine::TStep)>& atStep) {
+    TUndoOutcome outcome;
+    host.SetDetailsText(1, UndoResultsText);
+    host.BeginDocument();
+    const std::vector<std::string> runs = UndoRunFolders();
+    const auto section = [&host](const std::string& path, const std::vector<std::string>& lines) {
+        const TFileData named(DirName(path), BaseName(path));
+        host.WriteFileHeader(named);
+        for (const std::string& line : lines)
+            host.WriteMessageLine(line);
+        host.WriteFileFooter(std::string());
+    };
+    const auto end = [&] {
+        host.EndDocument();
+        host.SetViewContent(0);
+        host.UpdateCommandStates();
+        host.SetStatusText(UndoCompleteText);
+        return outcome;
+    };
+    if (runs.empty()) {
+        host.WriteMessageLine("There is no replace to undo.");
+        return end();
+    }
+    outcome.Found = true;
+    const std::string& folder = runs.back();
+    // The manifest stays locked until the undo is over: a second undo, or
+    // the replace still writing it, is not met half-way.
+    TFd manifest(
+        ::open((folder + "/manifest").c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+    if (manifest.Fd >= 0 && !TryLockForReplace(manifest.Fd)) {
+        host.WriteMessageLine("The last replace is still running or being undone elsewhere; "
+                              "nothing was restored.");
+        outcome.Found = false;
+        return end();
+    }
+    TUndoRun run;
+    std::string why;
+    if (manifest.Fd < 0 || !ReadUndoRun(folder, run, why)) {
+        if (manifest.Fd < 0) why = "its manifest cannot be opened: " + ErrorText(errno);
+        outcome.Readable = false;
+        std::string aside;
+        const bool setAside = SetUndoRunAside(folder, "damaged-", aside);
+        host.WriteMessageLine("The undo journal entry " + folder + " cannot be read (" + why +
+                              "). Nothing was restored." +
+                              (setAside ? " The entry is kept as " + aside + "." : ""));
+        return end();
+    }
+    host.WriteMessageLine("Undoing the replace of " + run.When + ": \"" + run.SearchText +
+                          "\" by \"" + run.Replacement + "\".");
+    std::vector<std::string> refusedKept;
+    // A mark written in part ends the marking: the next undo finds the
+    // files restored by their contents.
+    bool marksTorn = false;
+    // The last file changed goes back first.
+    for (auto it = run.Files.rbegin(); it != run.Files.rend(); ++it) {
+        const TUndoFile& file = *it;
+        if (file.Skipped || file.Undone) continue;
+        host.SetStatusText("Restoring " + file.Path);
+        const TRestore result = RestoreFile(file, folder, atStep);
+        std::vector<std::string> lines{result.Line};
+        if (result.Restored) {
+            ++outcome.Restored;
+            // The kept original goes once the journal says it is no longer needed.
+            if (!marksTorn && AppendUndoLine(manifest.Fd, UndoneLine(file.Index), &marksTorn))
+                ::unlink((folder + "/" + file.Kept).c_str());
+            if (atStep) atStep(TReplaceEngine::TStep::UndoMarkedDone);
+        } else {
+            ++outcome.Refused;
+            refusedKept.push_back(file.Kept);
+        }
+        section(file.Path, lines);
+    }
+    if (refusedKept.empty()) {
+        RemoveUndoRun(folder);
+    } else {
+        // The originals that were not put back stay, out of the runs to undo.
+        std::string aside;
+        if (SetUndoRunAside(folder, "undone-", aside))
+            host.WriteMessageLine("The original contents of the files not restored are kept in " +
+                                  aside + ".");
+    }
+    return end();
 }
 
 } // namespace lintrove

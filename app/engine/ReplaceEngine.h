@@ -34,6 +34,16 @@
 // the user is overwritten or deleted by them; those a killed run left are
 // removed by the next run over their folder.
 //
+// Undo: a run that changes originals with KeepUndo set keeps each original
+// in the undo journal (UndoJournal.h) before the file changes - a hard link
+// to the original where it is replaced by the rename, else a copy - and the
+// journal names the file, by path, device and inode, with the hash of what
+// the replace leaves; a journal that cannot be written ends the run before
+// that file changes. UndoLastReplace puts the originals back.
+//
+// Preview: the same run over the same records writing nothing, every
+// question answered Yes; the host gets each line as it is and as it would be.
+//
 // The run reports into the results document through the host and asks the
 // confirmation question through it, so it runs headless with scripted
 // answers. It processes no window messages of its own: the only events
@@ -47,8 +57,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lintrove {
 
@@ -59,6 +72,24 @@ enum class TConfirmAnswer {
     CancelFile, // discard the changes of this file
     CancelAll,  // discard the changes of this file and end the run
 };
+
+// One entry of a file as a preview shows it: the bytes as they are and as
+// the replace would leave them (line ends included), the part of each that
+// is the line's text, and the spans (offset, length) of the text replaced in
+// Before and of the replacements in After. Changed is false for a line or
+// the bytes after the last line that the replace leaves as they are.
+struct TPreviewPiece {
+    int32_t LineNumber = 0; // as the search numbered it; 0: not a line
+    std::string_view Before;
+    std::string_view After;
+    std::size_t BeforeText = 0;
+    std::size_t AfterText = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> BeforeMarks;
+    std::vector<std::pair<std::size_t, std::size_t>> AfterMarks;
+    bool Changed = false;
+};
+
+class TUndoWriter;
 
 // What a replace run asks of the window it runs in (the console twin and the
 // tests implement it as well). All calls come from the thread of the run.
@@ -90,6 +121,15 @@ public:
     virtual TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
                                           const std::string& line,
                                           const std::string& candidate) = 0;
+
+    // A preview: every entry of a file that is not refused, in file order,
+    // between its header and its count line (PreviewCountText).
+    virtual void PreviewPiece(const TPreviewPiece&) {}
+
+    // The run would keep more than the undo journal may hold (limit bytes,
+    // needed of them for this run): true goes on without undo, false ends
+    // the run before any file is touched.
+    virtual bool ReplaceWithoutUndo(int64_t /*needed*/, int64_t /*limit*/) { return false; }
 };
 
 // Texts of the run and of the report.
@@ -118,6 +158,15 @@ inline constexpr const char* SavedInText = "Changes have been saved in ";
 inline constexpr const char* CancelledRestoredText =
     "Replace cancelled by user - original file restored";
 inline constexpr const char* CancelledText = "Replace cancelled by user";
+inline constexpr const char* PreviewResultsText = "Replace preview";
+inline constexpr const char* PreviewInProgressText = "Replace preview in progress. Please wait...";
+inline constexpr const char* PreviewCompleteText = "Replace preview complete.";
+inline constexpr const char* PreviewCountText = " changes would be made";
+inline constexpr const char* UndoResultsText = "Undo results";
+inline constexpr const char* UndoCompleteText = "Undo complete.";
+inline constexpr const char* UndoLimitText =
+    "Replace not performed - the run would keep more than the undo journal may hold. Nothing "
+    "was changed.";
 
 class TReplaceEngine {
 public:
@@ -125,6 +174,7 @@ public:
     // may change them between runs.
     TReplaceEngine(const TReplaceData& replaceData, const TProgramData& programData,
                    TReplaceHost& host);
+    ~TReplaceEngine();
     TReplaceEngine(const TReplaceEngine&) = delete;
     TReplaceEngine& operator=(const TReplaceEngine&) = delete;
 
@@ -136,6 +186,25 @@ public:
     // run is in progress does nothing.
     void Run(const TFileList& list, const TFileData* selected);
     bool Running() const { return IsRunning; }
+
+    // The same run writing nothing to any file: every file that would be
+    // refused says why, every other shows each of its lines (PreviewPiece)
+    // as a run answering Yes to every question would leave it.
+    void Preview(const TFileList& list, const TFileData* selected);
+
+    // Runs that change originals keep what they changed in the undo
+    // journal when this is set (UndoRuns and UndoLimitBytes of the options
+    // apply); SearchText is recorded with it.
+    bool KeepUndo = false;
+    std::string SearchText;
+    // The last run ended before any file because the undo journal would
+    // have grown past its limit and the host said no.
+    bool StoppedForUndoLimit() const { return UndoLimitStop; }
+
+    // The bytes an undo journal of a run over these records would keep at
+    // most: the sizes of the text files outside archives with matches.
+    static int64_t UndoBytesNeeded(const TFileList& list, const TFileData* selected,
+                                   bool onlySelected);
 
     // Replaces the matches of one file and writes its report section. True
     // when the user chose Cancel All, which ends the run.
@@ -165,6 +234,8 @@ public:
         JournalMarkedWritten, // in place: the journal says so
         SafetyCopyRemoved,    // in place: the safety copy is gone
         Committed,            // the original holds the changes
+        UndoRecorded,         // with undo: the original is kept and the journal says so
+        UndoMarkedDone,       // with undo: the journal holds the state the replace left
     };
     std::function<void(TStep)> AtStep;
 
@@ -173,6 +244,9 @@ private:
     const TProgramData& Program;
     TReplaceHost& Host;
     bool IsRunning = false;
+    bool Previewing = false;
+    bool UndoLimitStop = false;
+    std::unique_ptr<TUndoWriter> Undo; // during a run that keeps its undo
     // Folders already swept for leftovers of killed runs during this run
     // (each run sweeps afresh).
     std::set<std::string> SweptFolders;
@@ -181,7 +255,27 @@ private:
         if (AtStep) AtStep(step);
     }
     void SweepFolder(const std::string& folder);
+    void RunFiles(const TFileList& list, const TFileData* selected);
 };
+
+// What an undo did.
+struct TUndoOutcome {
+    bool Found = false;   // there was a run to undo
+    bool Readable = true; // its entry could be read (nothing is applied otherwise)
+    int Restored = 0;     // files that hold their original contents again
+    int Refused = 0;      // files left as they are, each with its reason
+};
+
+// Gives every file of the last replace run that still holds what the run
+// left its original contents and permission bits back, each in one step
+// (or through the in-place rewrite journal); refuses, with the reason, each
+// one changed since. The report goes into the host's document, one section
+// per file. The steps at which atStep is called are those of the replace's
+// own TStep (Opened, Locked, CopyWritten, Committing, Committed,
+// UndoMarkedDone; in place also SafetyCopyWritten, JournalRecorded,
+// InPlaceWritten).
+TUndoOutcome UndoLastReplace(TReplaceHost& host,
+                             const std::function<void(TReplaceEngine::TStep)>& atStep = {});
 
 // One line of a text file as the search numbered it, with its bytes.
 struct TRawLine {

@@ -8,9 +8,11 @@
 #include "Processors.h"
 #include "SearchPipeline.h"
 #include "SearchStatus.h"
+#include "Wildcard.h"
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -143,6 +145,7 @@ void TSearchEngine::SearchFolder(const std::string& folder) {
     if (folder.empty()) return fail();
     const std::string path = AbsoluteFolder(folder);
     if (!IsListableFolder(path)) return fail();
+    TooLongReported.clear();
     try {
         CurrentFolder = path;
         InZipPass = false;
@@ -164,9 +167,35 @@ void TSearchEngine::SearchFolder(const std::string& folder) {
     }
 }
 
+bool TSearchEngine::PathTooLong(const std::string& path) {
+    return path.size() >= PATH_MAX;
+}
+
+void TSearchEngine::ReportPathsTooLong(const std::string& folder, const std::string& fileSpec,
+                                       const std::vector<FindEntry>& entries) {
+    // What the walk would have entered or searched.
+    std::size_t count = 0;
+    for (const FindEntry& entry : entries) {
+        if (StartsWithDot(entry.Name) || !PathTooLong(JoinPath(folder, entry.Name))) continue;
+        if (entry.Kind == EntryKind::Folder
+                ? SearchData.RecurseSubdirectories &&
+                      !(SearchData.SkipUnderscoreDirs && entry.Name.compare(0, 4, "_vti") == 0)
+                : WildcardMatch(fileSpec, entry.Name))
+            ++count;
+    }
+    // Once per folder and run, though the walk meets it for every file
+    // specification.
+    if (count == 0 || !SearchPass || !TooLongReported.insert(folder).second) return;
+    // After every file found before it, as a single thread shows it.
+    FinishFiles();
+    SearchHost.ShowInfo(SearchErrorCaption, SearchErrorTitle,
+                        UnableToSearchFolder + folder + ": " + std::to_string(count) +
+                            (count == 1 ? " entry has" : " entries have") + " a path longer than " +
+                            std::to_string(PATH_MAX - 1) + " bytes");
+}
+
 void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fileSpec,
                                TWalkKind kind) {
-    std::unique_ptr<TLineScanner> ownScanner;
     const bool ownPipeline = !Pipeline;
     if (ownPipeline) {
         // A walk outside a pass: a pipeline of its own for this walk.
@@ -190,6 +219,7 @@ void TSearchEngine::Walk(const std::string& folder, const std::string& fileSpec,
     std::vector<FindEntry> entries;
     // A folder that cannot be listed (gone, unreadable, path too long) has no entries.
     ListFolder(folder, "*.*", entries);
+    ReportPathsTooLong(folder, fileSpec, entries);
     bool filesDone = false;
     for (const FindEntry& entry : entries) {
         if (StartsWithDot(entry.Name)) {
@@ -198,8 +228,10 @@ void TSearchEngine::Walk(const std::string& folder, const std::string& fileSpec,
             const bool skipped =
                 SearchData.SkipUnderscoreDirs && entry.Name.compare(0, 4, "_vti") == 0;
             // A subfolder that cannot be listed yields no entries: it is
-            // passed over without a message.
-            if (!skipped) Walk(JoinPath(folder, entry.Name), fileSpec, kind);
+            // passed over without a message (one too long to be opened was
+            // reported above).
+            const std::string sub = JoinPath(folder, entry.Name);
+            if (!skipped && !PathTooLong(sub)) Walk(sub, fileSpec, kind);
         } else if (!filesDone) {
             filesDone = true;
             ProcessFiles(folder, fileSpec, kind);
@@ -217,7 +249,8 @@ void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& f
     // The probes of this listing's files find them in the folder as listed.
     std::shared_ptr<TSharedFolder> listed;
     for (const FindEntry& entry : entries) {
-        if (entry.Kind == EntryKind::Folder) {
+        // A path too long to be opened is not searched (the walk reported it).
+        if (entry.Kind == EntryKind::Folder || PathTooLong(JoinPath(folder, entry.Name))) {
             SearchHost.PumpMessage();
             if (StopRequested) break;
             continue;

@@ -49,10 +49,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace lintrove {
+
+struct FindEntry;
 
 // Which of the three walks a WalkFolder call serves.
 enum class TWalkKind {
@@ -129,6 +132,13 @@ public:
     // Delivers every file still in the pipeline, in order (after a stop
     // the files not yet delivered are dropped).
     void FinishFiles();
+    // Entries whose path is too long to be opened by name are not searched;
+    // each folder holding some is reported once (a message the console turns
+    // into exit status 2).
+    static bool PathTooLong(const std::string& path);
+    void ReportPathsTooLong(const std::string& folder, const std::string& fileSpec,
+                            const std::vector<FindEntry>& entries);
+    std::set<std::string> TooLongReported; // folders reported in this folder's walk
 
     bool SizeFilterPasses(const TFileData& record) const;
     bool DateFilterPasses(const TFileData& record) const;

@@ -4,6 +4,8 @@
 #include "Registry.h"
 #include "StoredSettings.h"
 
+#include <algorithm>
+
 namespace lintrove {
 
 void TReplaceData::ReadSettings() {
@@ -20,6 +22,8 @@ void TReplaceData::ReadSettings(TRegistry& registry) {
         Overwrite = static_cast<uint8_t>(registry.ReadInteger("Overwrite")) != 0;
         Mode = static_cast<uint8_t>(registry.ReadInteger("Mode"));
         MakeBackup = registry.ReadBool("Make Backup");
+        UndoRuns = std::clamp(registry.ReadInteger("Undo Runs"), 0, 1000);
+        UndoLimitMB = std::clamp(registry.ReadInteger("Undo Limit MB"), 0, 1 << 30);
     } catch (const ERegistryError&) {
         // Ends the reading; what was read is kept.
     }
@@ -37,6 +41,8 @@ void TReplaceData::WriteSettings(TRegistry& registry) const {
     registry.WriteInteger("Overwrite", Overwrite ? 1 : 0);
     registry.WriteInteger("Mode", Mode);
     registry.WriteBool("Make Backup", MakeBackup);
+    registry.WriteInteger("Undo Runs", UndoRuns);
+    registry.WriteInteger("Undo Limit MB", UndoLimitMB);
 }
 
 } // namespace lintrove

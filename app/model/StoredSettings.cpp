@@ -5,6 +5,9 @@
 #include "Paths.h"
 #include "Registry.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace lintrove {
 namespace {
 
@@ -93,6 +96,22 @@ bool TPlace32::RestorePlacement(TRegistry& registry, TPlacement& bounds, std::st
         return false;
     }
     return true;
+}
+
+TPlacement ClampPlacement(const TPlacement& bounds, const TPlacement& area) {
+    // In 64 bits: the sums of stored 32-bit values must not wrap.
+    const auto fit = [](int64_t start, int64_t length, int64_t areaStart, int64_t areaLength,
+                        int32_t& outStart, int32_t& outLength) {
+        const int64_t room = std::max<int64_t>(1, areaLength);
+        length = std::clamp<int64_t>(length, 1, room);
+        start = std::clamp<int64_t>(start, areaStart, areaStart + room - length);
+        outStart = static_cast<int32_t>(start);
+        outLength = static_cast<int32_t>(length);
+    };
+    TPlacement out;
+    fit(bounds.Left, bounds.Width, area.Left, area.Width, out.Left, out.Width);
+    fit(bounds.Top, bounds.Height, area.Top, area.Height, out.Top, out.Height);
+    return out;
 }
 
 void TPlace32::SavePlacement(TRegistry& registry, const TPlacement& bounds) const {

@@ -74,6 +74,12 @@ struct TPlacement {
     int32_t Height = 0;
 };
 
+// Bounds read from the store made to fit area (the screen's available
+// part): the size at least 1 x 1 and at most the area's, then the position
+// moved so that the whole window lies inside the area. Any stored value,
+// however large or negative, gives bounds inside the area.
+TPlacement ClampPlacement(const TPlacement& bounds, const TPlacement& area);
+
 // Keeps a form's bounds in the subkey OwnerName of RegKeyName.
 class TPlace32 {
   public:

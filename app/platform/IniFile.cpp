@@ -124,18 +124,27 @@ TParsed Classify(std::string_view line, std::size_t skip) {
     return p;
 }
 
+// Bytes that end a value: a line end cannot be stored in one, and a value is
+// read as a C string, so a NUL ends it too.
+constexpr std::string_view ValueEnds("\r\n\0", 3);
+
+// A read value ends at its first NUL, as the text a C-string buffer holds.
+std::string AsReadText(std::string_view text) {
+    return CutProfileText(std::string(text.substr(0, text.find('\0'))));
+}
+
 bool ValidSectionName(std::string_view name) {
-    return !name.empty() && name.find_first_of("\r\n") == std::string_view::npos;
+    return !name.empty() && name.find_first_of(ValueEnds) == std::string_view::npos;
 }
 
 bool ValidKeyName(std::string_view name) {
     return !name.empty() && name.find_first_of("\r\n=") == std::string_view::npos &&
-           name.front() != '[' && name.front() != ';';
+           name.find('\0') == std::string_view::npos && name.front() != '[' && name.front() != ';';
 }
 
 // The text to put after "=" so that the reader gives value back unchanged.
 std::string StoredValue(const std::string& value) {
-    std::string v = value.substr(0, value.find_first_of("\r\n"));
+    std::string v = value.substr(0, value.find_first_of(ValueEnds));
     if (!v.empty() && (IsBlank(v.front()) || IsBlank(v.back()) || WhollyQuoted(v)))
         v = '"' + v + '"';
     return v;
@@ -337,17 +346,17 @@ void TIniFile::Parse(std::string text) {
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultText) const {
     const std::string_view s = Trim(section), k = Trim(key);
-    if (s.empty() || k.empty()) return CutProfileText(defaultText);
+    if (s.empty() || k.empty()) return AsReadText(defaultText);
     const auto sec = D->Sections.find(Lower(s));
-    if (sec == D->Sections.end()) return CutProfileText(defaultText);
+    if (sec == D->Sections.end()) return AsReadText(defaultText);
     const auto& keys = D->KeysOf(sec->second);
     const auto entry = keys.find(k);
-    if (entry == keys.end()) return CutProfileText(defaultText);
+    if (entry == keys.end()) return AsReadText(defaultText);
     const int32_t index = entry->second;
     std::string_view value =
         Classify(D->Lines[static_cast<std::size_t>(index)].Text, D->SkipOf(index)).Value;
     if (WhollyQuoted(value)) value = value.substr(1, value.size() - 2);
-    return CutProfileText(std::string(value));
+    return AsReadText(value);
 }
 
 bool TIniFile::WriteString(const std::string& section, const std::string& key,
@@ -453,7 +462,7 @@ bool TIniFileUpdate::Commit() {
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultText, const std::string& fileName) {
     if (Trim(section).empty() || Trim(key).empty() || fileName.empty())
-        return CutProfileText(defaultText);
+        return AsReadText(defaultText);
     TIniFile file;
     file.Load(fileName);
     return file.ReadString(section, key, defaultText);

@@ -10,8 +10,9 @@
 // - Only the first section of a name counts, and within it the first key of a
 //   name: later duplicates are invisible, as they are to the Windows reader.
 // - A value wholly enclosed in double or single quotes loses them.
-// - A value is returned cut to ProfileValueMax (255) bytes, never splitting a
-//   UTF-8 sequence; the default text is cut the same way.
+// - A value ends at its first NUL (it is read as a C string), and is
+//   returned cut to ProfileValueMax (255) bytes, never splitting a UTF-8
+//   sequence; the default text is cut the same way.
 // - Lines end at LF, CR LF or a lone CR. A file that cannot be read (missing,
 //   a folder, no permission, larger than MaxProfileFileSize) reads as if
 //   every key were missing.
@@ -25,8 +26,9 @@
 // - A file that does not exist is created; its lines end with CR LF. Lines
 //   added to an existing file take the line end of its first line.
 // - Values are written whole, however long: the file never loses what the
-//   caller gave, only the reader cuts (at 255). A value ends at its first CR
-//   or LF (a line end cannot be stored in a value). A value that the reader
+//   caller gave, only the reader cuts (at 255). A value ends at its first CR,
+//   LF or NUL (a line end cannot be stored in a value, and a NUL is never
+//   written into a profile file). A value that the reader
 //   would change - one with leading or trailing blanks, or one wholly
 //   enclosed in quotes - is written inside an extra pair of double quotes,
 //   so it reads back exactly.
@@ -34,8 +36,8 @@
 //   system's to accept (a relative one is taken from the current folder, a
 //   component over 255 bytes is refused by the system, so nothing is read or
 //   written). A section or key name that could not be read back is refused
-//   and nothing is written: an empty (or all-blank) name, a name holding CR
-//   or LF, a key name holding "=" or beginning with "[" or ";".
+//   and nothing is written: an empty (or all-blank) name, a name holding CR,
+//   LF or NUL, a key name holding "=" or beginning with "[" or ";".
 // - The file is replaced atomically, under its lock, after re-reading it: a
 //   read-only file, a folder in place of the file, an unreadable or too large
 //   file and a failed write all leave the file as it was.

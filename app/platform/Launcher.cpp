@@ -8,8 +8,10 @@
 #include "Paths.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,72 @@ TEditorPosition EditorPosition(int32_t line, int32_t column, int32_t firstMatchL
                                int32_t firstMatchStart) {
     if (line != 0) return {line, column};
     return {firstMatchLine, firstMatchStart};
+}
+
+TEditorPosition FileLinePosition(const std::string& path, int32_t pieceLine, int32_t piecePos) {
+    const TEditorPosition given{pieceLine, piecePos};
+    if (pieceLine <= 1) return given; // the first piece starts the first line
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return given;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return given;
+    }
+    constexpr char CtrlZ = 26;
+    std::vector<char> block(1 << 16);
+    int64_t piece = 1, inPiece = 0; // the reader's piece and its characters so far
+    int64_t line = 1, inLine = 0;   // the file's line and its characters before the piece
+    bool pendingCr = false;         // a CR ended the last block: the next byte decides
+    TEditorPosition found = given;
+    bool done = false;
+    // One character as the reader delivers it; true once the piece asked for starts.
+    const auto deliver = [&](char c) {
+        ++inPiece;
+        if (c == '\n') {
+            ++line;
+            inLine = 0;
+        } else {
+            ++inLine;
+            if (inPiece < TextReaderPieceChars) return false;
+        }
+        ++piece;
+        inPiece = 0;
+        if (piece != pieceLine) return false;
+        const int64_t column = inLine + piecePos;
+        if (line > INT32_MAX || column > INT32_MAX) return true; // kept as given
+        found = TEditorPosition{static_cast<int32_t>(line), static_cast<int32_t>(column)};
+        return true;
+    };
+    while (!done) {
+        ssize_t n = ::read(fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n && !done; ++i) {
+            const char c = block[static_cast<std::size_t>(i)];
+            if (pendingCr) {
+                pendingCr = false;
+                // A CR LF is one LF; a lone CR is a character of the line.
+                if (c != '\n' && deliver('\r')) {
+                    done = true;
+                    break;
+                }
+            }
+            if (c == CtrlZ) {
+                done = true;
+            } else if (c == '\r') {
+                if (i + 1 < n) {
+                    if (block[static_cast<std::size_t>(i) + 1] != '\n') done = deliver('\r');
+                } else {
+                    pendingCr = true;
+                }
+            } else {
+                done = deliver(c);
+            }
+        }
+    }
+    ::close(fd);
+    return found;
 }
 
 std::vector<TCommandWord> SplitCommandWords(const std::string& command) {
@@ -186,7 +254,13 @@ TEditorStart RunEditorCommand(const std::string& editorCommand, const TEditorReq
                               const TProcessStarter& start) {
     if (request.Path.empty()) return TEditorStart::Nothing;
     if (IsZipWorkCopy(request.Path)) return TEditorStart::RefusedZipCopy;
-    const std::vector<std::string> argv = ExpandEditorCommand(editorCommand, request);
+    TEditorRequest own = request;
+    if (request.TextReaderLines && request.Line > 0) {
+        const TEditorPosition pos = FileLinePosition(request.Path, request.Line, request.Column);
+        own.Line = pos.Line;
+        own.Column = pos.Column;
+    }
+    const std::vector<std::string> argv = ExpandEditorCommand(editorCommand, own);
     if (argv.empty()) return TEditorStart::Nothing;
     const bool started = start ? start(argv) : StartDetached(argv);
     return started ? TEditorStart::Started : TEditorStart::StartFailed;

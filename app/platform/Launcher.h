@@ -35,6 +35,10 @@ struct TEditorRequest {
     int32_t Line = 0;
     int32_t Column = 0;
     std::string SearchString;
+    // Line and Column are the text reader's, which counts each piece of a
+    // line longer than 4094 characters as a line: the editor is given the
+    // file's own line and column instead (FileLinePosition).
+    bool TextReaderLines = false;
 };
 
 // The line and column of an edit: the ones given with the request when a
@@ -46,6 +50,17 @@ struct TEditorPosition {
 };
 TEditorPosition EditorPosition(int32_t line, int32_t column, int32_t firstMatchLine,
                                int32_t firstMatchStart);
+
+// The text reader delivers at most this many characters per piece.
+inline constexpr int32_t TextReaderPieceChars = 4095;
+
+// The file's own line and column (lines counted by their line ends, the
+// column 1-based within the line) of a position the text reader gave as
+// line pieceLine, character piecePos: the reader's pieces of at most
+// TextReaderPieceChars characters (a CR LF read as one LF) are counted
+// through the file up to that line. The position as given when the file
+// cannot be read or ends (or meets a Ctrl-Z) before it.
+TEditorPosition FileLinePosition(const std::string& path, int32_t pieceLine, int32_t piecePos);
 
 // One word of the template, as split: its text with the quotes removed, and
 // whether any part of it was quoted.

@@ -26,6 +26,7 @@
 #include "SearchEngine.h"
 #include "SearchRun.h"
 #include "SearchWizardDlg.h"
+#include "UndoJournal.h"
 #include "Version.h"
 #include "WindowHost.h"
 #include "WindowReplaceHost.h"
@@ -52,6 +53,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -416,6 +418,10 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
     bar->addSeparator();
 
     // Edit
+    AddCommand(nullptr, edit, nullptr, nullptr, "UndoReplaceMenuItem", "&Undo Last Replace",
+               "Give the files of the last replace their original contents back", nullptr,
+               &F::UndoReplaceClick);
+    edit->addSeparator();
     AddCommand(nullptr, edit, nullptr, nullptr, "CopyMenuItem", "&Copy",
                "Copy selected text to clipboard", "Ctrl+C", &F::HTMLWinCopyClick);
     edit->addSeparator();
@@ -529,6 +535,7 @@ void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
                              "StopButton",
                              "StopMenuItem",
                              "CopyMenuItem",
+                             "UndoReplaceMenuItem",
                              "SelectAllMenuItem",
                              "BeginnerMenuItem",
                              "ExpertMenuItem",
@@ -699,6 +706,7 @@ void TMainForm::UpdateCommandStates() {
             "MatchesOnlyMenuItem", "WholefileMenuItem"},
            c.Views);
     Enable({"SelectAllMenuItem"}, c.SelectAll);
+    UpdateUndoCommand();
     // Always available: New Window, Help, the split commands, Copy.
     Enable({"NewWindowButton", "NewWindowMenuItem", "HelpButton", "HelpContentsMenuItem",
             "HorizontalSplitButton", "VerticalSplitButton", "HorizontalSplitMenuItem",
@@ -793,6 +801,8 @@ void TMainForm::NewWindowClick() {
 
 void TMainForm::EditMenuClick() {
     Commands["CopyMenuItem"]->setEnabled(HTMLWindow->HasDocument());
+    // Another window or a console run may have replaced or undone meanwhile.
+    UpdateUndoCommand();
 }
 
 void TMainForm::HTMLWinCopyClick() {
@@ -817,7 +827,19 @@ void TMainForm::FormShow() {
     TPlacement bounds{now.x(), now.y(), now.width(), now.height()};
     std::string error;
     const bool complete = Placement.RestorePlacement(registry, bounds, error);
-    // Each value read is applied, also when a later one is missing.
+    // Each value read is applied, also when a later one is missing, within
+    // the screen the stored position lies on (else the window's own).
+    QScreen* onScreen = QGuiApplication::screenAt(QPoint(bounds.Left, bounds.Top));
+    if (!onScreen) onScreen = screen();
+    if (onScreen) {
+        // The bounds are the client area's; the frame (as far as it is
+        // known yet) must fit too.
+        const QRect frame = frameGeometry();
+        const QMargins margins(now.left() - frame.left(), now.top() - frame.top(),
+                               frame.right() - now.right(), frame.bottom() - now.bottom());
+        const QRect area = onScreen->availableGeometry().marginsRemoved(margins);
+        bounds = ClampPlacement(bounds, {area.x(), area.y(), area.width(), area.height()});
+    }
     setGeometry(bounds.Left, bounds.Top, std::max(1, bounds.Width), std::max(1, bounds.Height));
     if (!PrimaryInstance) {
         // A window of New Window lies one caption height lower and to the right.
@@ -1527,14 +1549,37 @@ void TMainForm::ReplaceClick() {
         return;
     QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*ReplaceDlg)
                                              : static_cast<QDialog&>(*ReplaceWizardDlg);
-    if (ExecDialog(dialog) != QDialog::Accepted) return;
-    ReplaceEngine->Run(FileList, ProgramData.SelectedItem);
+    static_assert(TReplaceDlg::PreviewResult == TReplaceWizardDlg::PreviewResult);
+    const int result = ExecDialog(dialog);
+    if (result == TReplaceDlg::PreviewResult) {
+        // The same run over the same records, changing nothing.
+        ReplaceEngine->Preview(FileList, ProgramData.SelectedItem);
+    } else if (result == QDialog::Accepted) {
+        ReplaceEngine->KeepUndo = true;
+        ReplaceEngine->SearchText = LastRunSearch.SearchString;
+        ReplaceEngine->Run(FileList, ProgramData.SelectedItem);
+        UpdateUndoCommand();
+    } else {
+        return;
+    }
     if (HTMLWin->IsTooLarge()) {
         if (AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
                                     "Lintrove. Would you like to load it into your browser?"))
             OpenDocumentInBrowser();
         ViewNotShown();
     }
+}
+
+void TMainForm::UpdateUndoCommand() {
+    if (QAction* undo = Commands.value("UndoReplaceMenuItem"))
+        undo->setEnabled(ProgramData.RunState == RunStateIdle && ReplaceEngine &&
+                         !ReplaceEngine->Running() && HasUndoRun());
+}
+
+void TMainForm::UndoReplaceClick() {
+    if (ProgramData.RunState != RunStateIdle || ReplaceEngine->Running() || !HasUndoRun()) return;
+    UndoLastReplace(*ReplaceHost);
+    UpdateCommandStates();
 }
 
 // ---- Save and print ----------------------------------------------------------
@@ -1680,9 +1725,16 @@ void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column)
     const TEditorPosition pos =
         EditorPosition(line, column, matched ? file->Matches[0].LineNumber : 0,
                        matched ? file->Matches[0].StartPos : 0);
-    const TEditorStart started = RunEditorCommand(
-        ProgramData.EditorCommand,
-        TEditorRequest{path, pos.Line, pos.Column, LastRunSearch.SearchString}, EditorStarter);
+    // The record the position belongs to: the selected file's first match,
+    // or the listed file a link names. A text file's numbering counts the
+    // pieces of long lines; the editor gets the file's own line.
+    const TFileData* owner = line == 0 ? file : nullptr;
+    for (int i = 0; !owner && i < FileList.Count(); ++i)
+        if (FileList[i]->FullPath == path) owner = FileList[i];
+    TEditorRequest request{path, pos.Line, pos.Column, LastRunSearch.SearchString};
+    request.TextReaderLines = owner && owner->FileClass == FileClassText;
+    const TEditorStart started =
+        RunEditorCommand(ProgramData.EditorCommand, request, EditorStarter);
     // A start that failed is not reported (the user's template may name
     // anything); a temporary ZIP copy is.
     if (started == TEditorStart::RefusedZipCopy)

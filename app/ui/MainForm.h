@@ -255,6 +255,9 @@ public slots:
     void StartClick();
     void NewSearchClick();
     void ReplaceClick();
+    // "Undo Last Replace": enabled while idle with a run in the undo journal.
+    void UndoReplaceClick();
+    void UpdateUndoCommand();
     void SaveSearchClick();
     void PrintClick();
     void PrintSetupClick();

@@ -24,7 +24,7 @@
 extern "C" {
 #endif
 
-/* Error ids; 12..19 have no message. */
+/* Error ids; 12..19 and 21 have no message. */
 enum {
     RegErrNone = 0,
     RegErrNoMatch = 1,
@@ -38,8 +38,14 @@ enum {
     RegErrBadRange = 9,
     RegErrUnmatchedBracket = 10,
     RegErrTrailingBackslash = 11,
-    RegErrInternal = 20
+    RegErrInternal = 20,
+    RegErrStopped = 22 /* RegExecStoppable: the caller asked the run to stop */
 };
+
+/* How many failed attempts (backtracking steps) of matching a stoppable run
+ * makes between two questions; between two failures a run only moves on
+ * through the pattern and the text. */
+#define PATX32_STOP_INTERVAL 4096
 
 /* Compiles pattern; returns a handle, or 0 with the error id in *error
  * (4 when all 127 handles are held, 2 for a null pattern, 3 when the program
@@ -57,6 +63,17 @@ PATX32_API int32_t RegExec(int32_t handle, const char* text, int32_t* span);
 
 /* As RegExec, with the two offsets in separate out-parameters. */
 PATX32_API int32_t RegExecEx(int32_t handle, const char* text, int32_t* start, int32_t* end);
+
+/* Asked by a stoppable run; non-zero ends the run. */
+typedef int32_t (*RegStopQuery)(void* context);
+
+/* As RegExec, and every PATX32_STOP_INTERVAL failed attempts the run asks
+ * stopRequested(context): when that gives non-zero the run ends at once and
+ * returns RegErrStopped (22), span untouched. A run that fails fewer times
+ * never asks. With a null stopRequested it is RegExec. stopRequested may be
+ * called from the thread of the run only, never after the call returns. */
+PATX32_API int32_t RegExecStoppable(int32_t handle, const char* text, int32_t* span,
+                                    RegStopQuery stopRequested, void* context);
 
 /* Copies the message of id into buffer (size in bytes, NUL included,
  * truncated to fit); an id without a message gives an empty string, a size

@@ -27,14 +27,18 @@ void* ModuleInstance = nullptr;
 // the thread pointer keeps the per-call cost down.
 __attribute__((tls_model("initial-exec"))) thread_local int32_t LastError = RegErrNone;
 
-// RegExec and RegExecEx: 0 with the span, or an error id.
-int32_t Execute(int32_t handle, const char* text, int32_t& start, int32_t& end) {
+// RegExec, RegExecEx and RegExecStoppable: 0 with the span, or an error id.
+int32_t Execute(int32_t handle, const char* text, int32_t& start, int32_t& end,
+                RegStopQuery stopRequested = nullptr, void* context = nullptr) {
     const TRegProgram* program = RegHandleTable().Lookup(handle);
     if (program == nullptr) return RegErrParam; // RegLastError keeps its value
     LastError = RegErrNone;
     TRegMatch match;
     int32_t error = RegErrNone;
-    const int found = RegRunProgram(program, text, match, error);
+    TRegMatchOptions options;
+    options.StopRequested = stopRequested;
+    options.StopContext = context;
+    const int found = RegRunProgram(program, text, match, error, options);
     if (error != RegErrNone) LastError = error;
     if (found) {
         start = static_cast<int32_t>(match.GroupStart[0]);
@@ -127,6 +131,22 @@ int32_t RegExecEx(int32_t handle, const char* text, int32_t* start, int32_t* end
         if (result == RegErrNone) {
             if (start != nullptr) *start = s;
             if (end != nullptr) *end = e;
+        }
+        return result;
+    } catch (...) {
+        return RegErrInternal;
+    }
+}
+
+int32_t RegExecStoppable(int32_t handle, const char* text, int32_t* span,
+                         RegStopQuery stopRequested, void* context) {
+    try {
+        int32_t start = 0;
+        int32_t end = 0;
+        const int32_t result = Execute(handle, text, start, end, stopRequested, context);
+        if (result == RegErrNone && span != nullptr) {
+            span[0] = start;
+            span[1] = end;
         }
         return result;
     } catch (...) {

@@ -78,7 +78,8 @@ public:
     TRegMatcher(const TRegProgram& program, const uint8_t* text, const TRegMatchOptions& options,
                 TRegMatchState& state)
         : Program(program), Nodes(program.Nodes.data()), Sets(program.Sets.data()),
-          Code(program.Code.data()), Text(text), Options(options), State(state) {
+          Code(program.Code.data()), Text(text), Options(options),
+          StopRequested(options.StopRequested), State(state) {
         if (options.Memo == TRegMemo::Always) StartMemo();
     }
 
@@ -96,6 +97,7 @@ private:
     uint32_t Length = 0;
     bool LengthKnown = false;
     const TRegMatchOptions& Options;
+    const RegStopQuery StopRequested; // Options.StopRequested, read once
     TRegMatchState& State;
 
     TRegFrame* Stack = nullptr;
@@ -121,6 +123,11 @@ private:
         Stack[Top++] = TRegFrame{node, pos, count};
     }
     void Grow();
+    // Ends the run with RegErrStopped when the caller asks for it.
+    [[gnu::noinline, gnu::cold]] void AskStop() const {
+        if (StopRequested != nullptr && StopRequested(Options.StopContext) != 0)
+            throw TRegStop{RegErrStopped};
+    }
     void StartMemo();
     bool Seen(int32_t slot, uint32_t pos);
     uint32_t CountRun(const TRegNode& operand, uint32_t pos, uint32_t limit);
@@ -383,8 +390,11 @@ bool TRegMatcher::TryAt(uint32_t start, TRegMatch& match) {
             continue;
         }
 
-        // Backtrack to the newest frame that has something left to try.
-        ++Stats.Failures;
+        // Backtrack to the newest frame that has something left to try. A
+        // long run is one that fails often: the stop question is asked here,
+        // off the path of attempts that go on.
+        if ((++Stats.Failures & (PATX32_STOP_INTERVAL - 1)) == 0) [[unlikely]]
+            AskStop();
         if (!MemoOn && Options.Memo == TRegMemo::Lazy && Stats.Steps > Threshold) {
             Threshold = std::max<uint64_t>(Threshold, 4 * (uint64_t{TextLength()} + 1) + 256);
             if (Stats.Steps > Threshold) StartMemo();

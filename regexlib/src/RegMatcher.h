@@ -16,6 +16,7 @@
 #pragma once
 
 #include "RegProgram.h"
+#include "patx32.h"
 
 #include <cstdint>
 
@@ -40,6 +41,10 @@ struct TRegMatchOptions {
     // memchr), every other start position tried; true adds the exact search aids.
     bool SearchAids = true;
     TRegRunStats* Stats = nullptr; // filled when given
+    // Asked every PATX32_STOP_INTERVAL failed attempts (backtracks) when
+    // given; non-zero ends the run with RegErrStopped.
+    RegStopQuery StopRequested = nullptr;
+    void* StopContext = nullptr;
 };
 
 // Offsets into the text; -1 where a group took no part. [0] is the whole match.

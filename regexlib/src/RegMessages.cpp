@@ -1,4 +1,4 @@
-// RegMessages.cpp - the message table; ids 0..11 and 20 have a message.
+// RegMessages.cpp - the message table; ids 0..11, 20 and 22 have a message.
 #include "RegMessages.h"
 
 #include "patx32.h"
@@ -26,6 +26,7 @@ constexpr TRegMessageEntry Messages[] = {
     {RegErrUnmatchedBracket, "Unmatched '['"},
     {RegErrTrailingBackslash, "Trailing '\\' not allowed"},
     {RegErrInternal, "*** internal PATXENG.DLL error ***"},
+    {RegErrStopped, "Stopped before the end of the run"},
 };
 
 } // namespace

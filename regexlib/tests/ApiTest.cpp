@@ -45,6 +45,10 @@ protected:
     }
 };
 
+int32_t NeverStop(void*) {
+    return 0;
+}
+
 std::string Message(int32_t id, int32_t size = 128) {
     std::vector<char> buffer(static_cast<size_t>(size) + 1, 'x');
     EXPECT_EQ(RegError(0, id, buffer.data(), size), 0);
@@ -158,8 +162,45 @@ TEST_F(Patx32Api, SpansMatchTheTableThroughBothExports) {
             EXPECT_EQ(start, c.Start);
             EXPECT_EQ(end, c.End);
         }
+        // A stoppable run that is never stopped is RegExec.
+        int32_t stoppable[2] = {Untouched, Untouched};
+        EXPECT_EQ(RegExecStoppable(handle, c.Text, stoppable, NeverStop, nullptr), result);
+        EXPECT_EQ(RegExecStoppable(handle, c.Text, stoppable, nullptr, nullptr), result);
+        if (result == 0) {
+            EXPECT_EQ(stoppable[0], c.Start);
+            EXPECT_EQ(stoppable[1], c.End);
+        }
         RegFree(handle);
     }
+}
+
+// A run that takes long inside one text (here a repeated choice that never
+// reaches its "c" or "d") asks its caller every few thousand steps and ends
+// at once when told to: a caller's Stop is never held up by one line.
+TEST_F(Patx32Api, NoStopInsideARunIsHeldUpByTheRun) {
+    const int32_t handle = Compile("(a|aa|b)*[cd]");
+    const std::string text(20000, 'a');
+    struct TAsked {
+        int Calls = 0;
+        int StopAt = 0; // 0: never
+    };
+    const RegStopQuery query = [](void* context) -> int32_t {
+        auto* asked = static_cast<TAsked*>(context);
+        return ++asked->Calls == asked->StopAt ? 1 : 0;
+    };
+    int32_t span[2] = {Untouched, Untouched};
+    TAsked free;
+    EXPECT_EQ(RegExecStoppable(handle, text.c_str(), span, query, &free), RegErrNoMatch);
+    ASSERT_GT(free.Calls, 3);
+    TAsked stopped{0, 3};
+    EXPECT_EQ(RegExecStoppable(handle, text.c_str(), span, query, &stopped), RegErrStopped);
+    EXPECT_EQ(stopped.Calls, 3);
+    EXPECT_EQ(span[0], Untouched);
+    // A run of a few steps never asks.
+    TAsked light{0, 1};
+    EXPECT_EQ(RegExecStoppable(handle, "aad", span, query, &light), 0);
+    EXPECT_EQ(light.Calls, 0);
+    EXPECT_EQ(Message(RegErrStopped), "Stopped before the end of the run");
 }
 
 TEST_F(Patx32Api, AnEmptyMatchAtTheEndReportsTheTextLengthTwice) {
@@ -511,8 +552,8 @@ TEST_F(Patx32Api, ConcurrentRunsAndCompilesGiveTheSingleThreadedResults) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-// Only the six exports leave the library.
-TEST(Patx32Exports, TheLibraryExportsExactlyTheSixFunctions) {
+// Only the seven exports leave the library.
+TEST(Patx32Exports, TheLibraryExportsExactlyTheSevenFunctions) {
     const std::string command =
         std::string("nm -D --defined-only '") + PATX32_LIBRARY_FILE + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -530,8 +571,8 @@ TEST(Patx32Exports, TheLibraryExportsExactlyTheSixFunctions) {
     }
     const int status = pclose(pipe);
     if (status != 0 && names.empty()) GTEST_SKIP() << "nm is not available";
-    const std::set<std::string> expected = {"DllEntryMain", "RegComp",   "RegError",
-                                            "RegExec",      "RegExecEx", "RegFree"};
+    const std::set<std::string> expected = {"DllEntryMain", "RegComp", "RegError",        "RegExec",
+                                            "RegExecEx",    "RegFree", "RegExecStoppable"};
     EXPECT_EQ(names, expected);
 }
 

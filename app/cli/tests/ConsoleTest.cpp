@@ -1,5 +1,6 @@
 // ConsoleTest.cpp - runs the built console twin on small trees made by the
 // test and checks its standard output, standard error and exit status.
+#include "ConsoleRun.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,56 +24,6 @@
 namespace {
 
 using lintrove::testing::TestFolder;
-
-struct TResult {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs lintrove with args in folder cwd; extraEnv entries are "NAME=value".
-TResult RunCli(const std::vector<std::string>& args, const std::string& cwd,
-               const std::vector<std::string>& extraEnv = {}) {
-    const std::string outPath = cwd + "/.stdout";
-    const std::string errPath = cwd + "/.stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        // The program's settings live in the test's folder, never the user's.
-        setenv("LINTROVE_HOME", cwd.c_str(), 1);
-        for (const std::string& entry : extraEnv)
-            putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(LINTROVE_CLI));
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(LINTROVE_CLI, argv.data());
-        _exit(127);
-    }
-    TResult result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.Status = WEXITSTATUS(status);
-    result.Out = ReadAll(outPath);
-    result.Err = ReadAll(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    return result;
-}
 
 // The lines of text, sorted: the folder walk follows the file system's
 // listing order, which the tests do not fix.
@@ -382,13 +333,15 @@ TEST_F(ConsoleTest, ZipMembersAreSearchedAndShownUnderTheArchive) {
 
 // --- Replace ---------------------------------------------------------------
 
-// The names in a folder, sorted, without the test's own output files.
+// The names in a folder, sorted, without the test's own output files and
+// the replace journal (the runs' settings folder is the tree itself).
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != ".stdout" && name != ".stderr")
+            if (name != "." && name != ".." && name != ".stdout" && name != ".stderr" &&
+                name != "replace-journal")
                 names.push_back(name);
         }
         closedir(dir);

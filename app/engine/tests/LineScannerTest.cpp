@@ -208,6 +208,23 @@ TEST(LineScanner, Invert) {
     EXPECT_EQ(Scan(bad, "anything"), (Spans{{1, 9}})) << "a broken pattern inverts every line";
 }
 
+// A stop requested while a line is scanned ends its scan: no further
+// record, and an inverted line it cut short is not reported.
+TEST(LineScanner, NoStopInsideALine) {
+    std::atomic<bool> stop{true};
+    for (const bool invert : {false, true}) {
+        Opt o = Regex(invert ? "B+" : "A+");
+        o.Invert = invert;
+        const TLineScanner scanner(Params(o));
+        TMatchList matches;
+        TScanScratch scratch;
+        EXPECT_EQ(scanner.ScanLine("aaa", 1, matches, scratch), 1) << invert;
+        scratch.Stop = &stop;
+        EXPECT_EQ(scanner.ScanLine("aaa", 2, matches, scratch), 0) << invert;
+        EXPECT_EQ(matches.Count(), 1) << invert;
+    }
+}
+
 namespace {
 
 struct FileScan {

@@ -62,6 +62,9 @@ TEST(OpenFile, ReadsTheLinesOfTextFiles) {
          V{"a"}},
         {"ctrl-z-no-lf", "a\nbc\x1a", V{"a", "bc"}},
         {"nul-cuts-line", std::string("ab\ncd\0ef\ng\n", 11), V{"ab", "cd", "g"}},
+        // The read that meets the end delivered the NUL: an empty line.
+        {"last-line-begins-with-nul", std::string("a\n\0b", 4), V{"a", ""}},
+        {"last-line-is-nul", std::string("a\n\0", 3), V{"a", ""}},
         {"text-before-ctrl-z-then-lf", "a\nb\x1a\n", V{"a", "b"}},
         {"utf8-and-8bit", "caf\xc3\xa9\n\xe9t\xe9\n", V{"caf\xc3\xa9", "\xe9t\xe9"}},
     };

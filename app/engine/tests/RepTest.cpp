@@ -70,3 +70,21 @@ TEST(Rep, ReleasesItsHandle) {
         ASSERT_TRUE(rep.Compiled()) << i;
     }
 }
+
+// The stop flag reaches the matcher's run: a run that takes long before its
+// match ends as no match once the flag is set, and finds it otherwise.
+TEST(Rep, NoStopInsideALongRun) {
+    const TRep rep("(a|aa|b)*[cd]|y");
+    ASSERT_TRUE(rep.Compiled());
+    const std::string text = std::string(20000, 'a') + "y";
+    std::atomic<bool> stop{false};
+    int32_t start = -1, end = -1;
+    EXPECT_TRUE(rep.Exec(text.c_str(), start, end, &stop));
+    EXPECT_EQ(start, 20000);
+    EXPECT_EQ(end, 20001);
+    stop = true;
+    start = end = -1;
+    EXPECT_FALSE(rep.Exec(text.c_str(), start, end, &stop));
+    EXPECT_EQ(start, -1);
+    EXPECT_TRUE(rep.Exec("y", start, end, &stop)) << "a short run never looks";
+}

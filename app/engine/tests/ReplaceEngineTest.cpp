@@ -1,6 +1,8 @@
 // ReplaceEngineTest.cpp - the replace engine headless: scripted answers, the
 // report as recorded lines, the files compared byte for byte.
 #include "ReplaceEngine.h"
+#include "ReplaceDiff.h"
+#include "UndoJournal.h"
 
 #include "LineScanner.h"
 #include "OpenFile.h"
@@ -544,6 +546,91 @@ TEST(ReplaceFidelity, TheCopyDiffersOnlyAtTheReplacements) {
             }
         }
     }
+}
+
+TEST(ReplaceFidelity, WithUndoTheReplaceWritesTheSameAndTheUndoGivesEveryByteBack) {
+    for (const TFidelityCase& c : FidelityCases()) {
+        for (const bool hardLinked : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (hardLinked ? " (in place)" : " (by rename)"));
+            TestFolder folder;
+            const std::string path = folder / "f.txt";
+            WriteFile(path, c.Original, 0604);
+            if (hardLinked) ::link(path.c_str(), (folder / "g").c_str());
+            TFileList list;
+            list.Add(Searched(path, "x"));
+            TRig rig("Y", true, false);
+            rig.Engine.KeepUndo = true;
+            rig.Engine.Run(list, nullptr);
+            EXPECT_EQ(ReadBytes(path), c.Expected);
+            ASSERT_TRUE(HasUndoRun());
+            TRecordingReplaceHost undoHost;
+            const TUndoOutcome outcome = UndoLastReplace(undoHost);
+            EXPECT_EQ(outcome.Restored, 1);
+            EXPECT_EQ(ReadBytes(path), c.Original);
+            struct stat st {};
+            ::stat(path.c_str(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 0604u);
+            EXPECT_FALSE(HasUndoRun());
+        }
+    }
+}
+
+TEST(ReplacePreview, ThePiecesAreTheFileAsItIsAndAsTheReplaceLeavesIt) {
+    // Every byte reaches the preview once on each side, in file order.
+    class TPieceHost : public TRecordingReplaceHost {
+    public:
+        std::string Before, After;
+        std::vector<std::string> Marked;
+        void PreviewPiece(const TPreviewPiece& piece) override {
+            Before.append(piece.Before);
+            After.append(piece.After);
+            for (const auto& [at, size] : piece.AfterMarks)
+                Marked.push_back(std::string(piece.After.substr(at, size)));
+            for (const auto& [at, size] : piece.BeforeMarks)
+                Marked.push_back(std::string(piece.Before.substr(at, size)));
+        }
+    };
+    for (const TFidelityCase& c : FidelityCases()) {
+        SCOPED_TRACE(c.Name);
+        TestFolder folder;
+        const std::string path = folder / "f.txt";
+        WriteFile(path, c.Original);
+        TFileList list;
+        list.Add(Searched(path, "x"));
+        TReplaceData options;
+        options.ReplaceString = "Y";
+        options.Overwrite = true;
+        options.Confirmation = true;
+        TProgramData program;
+        TPieceHost host;
+        TReplaceEngine engine(options, program, host);
+        engine.Preview(list, nullptr);
+        EXPECT_EQ(host.Before, c.Original);
+        EXPECT_EQ(host.After, c.Expected);
+        EXPECT_TRUE(host.Questions.empty());
+        for (const std::string& marked : host.Marked)
+            EXPECT_TRUE(marked == "x" || marked == "Y") << marked;
+        EXPECT_EQ(ReadBytes(path), c.Original);
+        EXPECT_EQ(FolderEntries(folder.Path), std::vector<std::string>{"f.txt"});
+    }
+}
+
+TEST(ReplaceDiff, ANameThatCouldEndItsLineOrPoseAsAnotherIsQuoted) {
+    struct TCase {
+        std::string Path;
+        std::string Name;
+    };
+    const TCase cases[] = {
+        {"src/a.c", "a/src/a.c"},
+        {"my file.txt", "\"a/my file.txt\""},
+        {"x\n+++ b/etc/passwd", "\"a/x\\n+++ b/etc/passwd\""},
+        {"tab\there", "\"a/tab\\there\""},
+        {"q\"uote\\", "\"a/q\\\"uote\\\\\""},
+        {std::string("c\x01r\r", 4), "\"a/c\\001r\\r\""},
+        {"\xc3\xa9t\xc3\xa9", "a/\xc3\xa9t\xc3\xa9"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TUnifiedDiff::Name("a/", c.Path), c.Name) << c.Path;
 }
 
 TEST(ReplaceFidelity, TheReaderNumbersLinesAsTheSearchDoes) {

@@ -604,8 +604,13 @@ TEST(BadInput, LongPathsAndUnusualNames) {
     EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()),
               (std::set<std::string>{folder + "/deep.txt", dir / "new\nline.txt",
                                      dir / "bad\xff\xfe.txt"}));
-    EXPECT_EQ(rig.Engine.FilesSearched, 4) << "the file beyond the limit counts, without lines";
-    EXPECT_TRUE(rig.Host.Infos.empty());
+    // The file and the folder beyond the limit are not searched, and the
+    // folder holding them says so once.
+    EXPECT_EQ(rig.Engine.FilesSearched, 3);
+    EXPECT_EQ(rig.Host.Infos,
+              std::vector<std::string>{"Search Error|An error has occured:|Unable to search in "
+                                       "folder " +
+                                       folder + ": 2 entries have a path longer than 4095 bytes"});
     lintrove::testing::RemoveTreeAt(AT_FDCWD, (dir / part).c_str());
 }
 

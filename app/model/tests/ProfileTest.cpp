@@ -453,6 +453,26 @@ TEST_F(ParameterFile, LineEndEndsAValue) {
     EXPECT_EQ(back.SearchMode, 0) << "no key can be slipped in through a value";
 }
 
+// A value is read as a C string: it ends at a NUL in the file, and the file
+// saved again holds no NUL (nor the rest of the old value).
+TEST_F(ParameterFile, NulInsideAValueEndsIt) {
+    const std::string nul(1, '\0');
+    const std::string path =
+        Folder.Write("nul.par", General("Search String=Wor" + nul + "ld\r\nSeparator Char=\";" +
+                                        nul + "\"\r\n") +
+                                    "[Active File Specifications]\r\n0=*.t" + nul + "xt\r\n");
+    TSearchData d = Load(path);
+    EXPECT_EQ(d.SearchString, "Wor");
+    EXPECT_EQ(d.SeparatorChar, ";");
+    EXPECT_EQ(d.FileSpecs, TStringList{"*.t"});
+    Save(d, path);
+    EXPECT_EQ(ReadBytes(path).find('\0'), std::string::npos);
+    d.SearchString = std::string("a\0b", 3);
+    Save(d, path);
+    EXPECT_EQ(ReadBytes(path).find('\0'), std::string::npos);
+    EXPECT_EQ(Load(path).SearchString, "a");
+}
+
 TEST_F(ParameterFile, SaveKeepsDefaultTextAndLoadEmptiesIt) {
     const std::string path = Folder / "dt.par";
     TProfile profile;

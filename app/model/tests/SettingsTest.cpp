@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -385,6 +387,34 @@ TEST_F(Settings, ColumnWidthMissingInItsKeyEndsTheReader) {
     EXPECT_EQ(columns[0].Width, 111);
     EXPECT_EQ(columns[1].Width, 2);
     EXPECT_EQ(columns[2].Width, 3) << "not reached";
+}
+
+// Whatever the store holds, the bounds applied lie inside the screen.
+TEST(Placement, StoredBoundsAreClampedToTheScreen) {
+    constexpr int32_t Max = INT32_MAX, Min = INT32_MIN;
+    const TPlacement screen{0, 0, 1920, 1080};
+    const struct {
+        const char* What;
+        TPlacement Stored, Applied;
+    } cases[] = {
+        {"inside stays", {100, 50, 800, 600}, {100, 50, 800, 600}},
+        {"all 0x7fffffff", {Max, Max, Max, Max}, {0, 0, 1920, 1080}},
+        {"all most negative", {Min, Min, Min, Min}, {0, 0, 1, 1}},
+        {"huge position, fair size", {Max, Max, 800, 600}, {1120, 480, 800, 600}},
+        {"off to the left and above", {-5000, -5000, 800, 600}, {0, 0, 800, 600}},
+        {"hanging over the right edge", {1500, 900, 800, 600}, {1120, 480, 800, 600}},
+        {"zero size", {10, 10, 0, 0}, {10, 10, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const TPlacement got = ClampPlacement(c.Stored, screen);
+        EXPECT_EQ((std::array{got.Left, got.Top, got.Width, got.Height}),
+                  (std::array{c.Applied.Left, c.Applied.Top, c.Applied.Width, c.Applied.Height}))
+            << c.What;
+    }
+    // A second screen to the right of the first: its own origin counts.
+    const TPlacement right = ClampPlacement({Max, 0, Max, 500}, {1920, 0, 1280, 1024});
+    EXPECT_EQ(right.Left, 1920);
+    EXPECT_EQ(right.Width, 1280);
 }
 
 TEST_F(Settings, PlacementRoundTripAndItsErrors) {

@@ -74,6 +74,8 @@ TEST(IniFileRead, FollowsTheProfileRules) {
         {"empty key name asked", "[S]\nK=v\n", "S", "", "d", "d"},
         {"value cut to 255", "[S]\nK=" + longValue + "\n", "S", "K", "d", std::string(255, 'v')},
         {"default cut to 255", "", "S", "K", longValue.c_str(), std::string(255, 'v')},
+        {"NUL ends the value", std::string("[S]\nK=Wor\0ld\n", 14), "S", "K", "d", "Wor"},
+        {"NUL ends a quoted value", std::string("[S]\nK=\"a \0b\"\n", 14), "S", "K", "d", "a "},
     };
     for (const ReadCase& c : cases) {
         TIniFile file;
@@ -153,6 +155,10 @@ TEST(IniFileWrite, KeepsEveryOtherLineAndItsLineEnd) {
          "<none>",
          {{"S", "K", "one\r\ntwo"}, {"S", "L", "a\nb"}},
          "[S]\r\nK=one\r\nL=a\r\n"},
+        {"value ends at its first NUL",
+         "<none>",
+         {{"S", "K", std::string("Wor\0ld", 6)}, {"S", "L", std::string("x \0y", 4)}},
+         "[S]\r\nK=Wor\r\nL=\"x \"\r\n"},
         {"values the reader would change are quoted",
          "<none>",
          {{"S", "A", " lead"}, {"S", "B", "trail\t"}, {"S", "C", "\"q\""}, {"S", "D", "'q'"}},
@@ -192,8 +198,17 @@ TEST(IniFileWrite, RefusesNamesThatCannotBeReadBack) {
     TestFolder folder;
     const std::string path = folder / "t.ini";
     const std::array<std::string, 2> refused[] = {
-        {"", "K"},    {"  ", "K"}, {"S", ""},     {"S", " \t"}, {"S", "a=b"},
-        {"S", "[K]"}, {"S", ";K"}, {"S\nT", "K"}, {"S", "K\r"},
+        {"", "K"},
+        {"  ", "K"},
+        {"S", ""},
+        {"S", " \t"},
+        {"S", "a=b"},
+        {"S", "[K]"},
+        {"S", ";K"},
+        {"S\nT", "K"},
+        {"S", "K\r"},
+        {std::string("S\0T", 3), "K"},
+        {"S", std::string("K\0L", 3)},
     };
     for (const auto& r : refused) {
         EXPECT_FALSE(WritePrivateProfileString(r[0], r[1], "v", path)) << r[0] << "/" << r[1];

@@ -223,3 +223,51 @@ TEST(Launcher, OpenResultCodes) {
     EXPECT_EQ(ShellErrorText(5), "The operating system denied access to the specified file.");
     EXPECT_EQ(ShellErrorText(12), "The file could not be opened (error 12).");
 }
+
+// The search numbers the pieces of a line over 4094 characters as lines of
+// their own; the editor is given the file's own line and column.
+TEST(Launcher, EditorPositionIsTheFilesOwnLineAfterALongLine) {
+    TestFolder dir;
+    const std::string piece(4095, 'p');
+    const struct {
+        const char* What;
+        std::string Bytes;
+        int32_t PieceLine, PiecePos;
+        int32_t Line, Column;
+    } cases[] = {
+        {"short lines", "a\nb\nc\n", 3, 2, 3, 2},
+        {"after a line of two pieces", piece + "tail\nmatch\n", 3, 1, 2, 1},
+        {"inside the second piece", piece + "tail\nmatch\n", 2, 3, 1, 4098},
+        {"a line of exactly 4095 has an empty piece", piece + "\nmatch\n", 3, 1, 2, 1},
+        {"CR LF is one character", std::string(4094, 'q') + "\r\nz\r\n", 2, 1, 2, 1},
+        {"a lone CR is a character", std::string(4094, 'q') + "\rrest\nz\n", 2, 2, 1, 4097},
+        {"CR LF across the read block", std::string(65535, 'q') + "\r\nw\n", 65535 / 4095 + 2, 1, 2,
+         1},
+        {"past the end keeps the position", "a\n", 7, 3, 7, 3},
+        {"past a Ctrl-Z keeps the position",
+         "a\n\x1a"
+         "b\nc\n",
+         3, 1, 3, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("f.txt", c.Bytes);
+        const TEditorPosition pos = FileLinePosition(path, c.PieceLine, c.PiecePos);
+        EXPECT_EQ(pos.Line, c.Line) << c.What;
+        EXPECT_EQ(pos.Column, c.Column) << c.What;
+    }
+    EXPECT_EQ(FileLinePosition(dir / "missing", 5, 2).Line, 5);
+
+    // The request says whether its numbering is the text reader's.
+    const std::string path = dir.Write("g.txt", piece + "tail\nmatch\n");
+    std::vector<std::string> argv;
+    const auto record = [&](const std::vector<std::string>& a) {
+        argv = a;
+        return true;
+    };
+    TEditorRequest request{path, 3, 1, "match"};
+    ASSERT_EQ(RunEditorCommand("ed +$L:$C $F", request, record), TEditorStart::Started);
+    EXPECT_EQ(argv[1], "+3:1") << "a binary file's chunks keep their numbers";
+    request.TextReaderLines = true;
+    ASSERT_EQ(RunEditorCommand("ed +$L:$C $F", request, record), TEditorStart::Started);
+    EXPECT_EQ(argv[1], "+2:1");
+}

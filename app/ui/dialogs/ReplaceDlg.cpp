@@ -47,14 +47,16 @@ TReplaceDlg::TReplaceDlg(TReplaceData& replaceData, const TSearchData& searchDat
     ConnectGuarded(OverwriteMode, &QCheckBox::clicked, this, &TReplaceDlg::OverwriteModeClick);
 
     Finish = Named(new QPushButton(tr("&OK"), this), "Finish");
+    PreviewBtn = Named(new QPushButton(tr("&Preview"), this), "PreviewBtn");
     Cancel = Named(new QPushButton(tr("Ca&ncel"), this), "Cancel");
     HelpBtn = Named(new QPushButton(tr("&Help"), this), "HelpBtn");
-    for (QPushButton* button : {Finish, Cancel, HelpBtn}) {
+    for (QPushButton* button : {Finish, PreviewBtn, Cancel, HelpBtn}) {
         button->setAutoDefault(false);
         button->setMinimumWidth(75);
     }
     Finish->setDefault(true);
     ConnectGuarded(Finish, &QPushButton::clicked, this, &TReplaceDlg::OKClick);
+    ConnectGuarded(PreviewBtn, &QPushButton::clicked, this, &TReplaceDlg::PreviewClick);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     ConnectGuarded(HelpBtn, &QPushButton::clicked, this, &TReplaceDlg::HelpBtnClick);
 
@@ -69,6 +71,7 @@ TReplaceDlg::TReplaceDlg(TReplaceData& replaceData, const TSearchData& searchDat
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(Finish);
+    buttons->addWidget(PreviewBtn);
     buttons->addWidget(Cancel);
     buttons->addWidget(HelpBtn);
 
@@ -110,13 +113,22 @@ void TReplaceDlg::OverwriteModeClick() {
     if (OverwriteMode->isChecked()) MakeBackup->setChecked(true);
 }
 
-void TReplaceDlg::OKClick() {
+void TReplaceDlg::TakeControls() {
     Data.ReplaceString = ToBytes(ReplaceString->text());
     Data.Confirmation = ConfirmMode->isChecked();
     Data.Overwrite = OverwriteMode->isChecked();
     Data.Mode = InSelectedFile->isChecked() ? ReplaceModeSelectedFile : ReplaceModeAllFiles;
     Data.MakeBackup = MakeBackup->isChecked();
+}
+
+void TReplaceDlg::OKClick() {
+    TakeControls();
     accept();
+}
+
+void TReplaceDlg::PreviewClick() {
+    TakeControls();
+    done(PreviewResult);
 }
 
 void TReplaceDlg::HelpBtnClick() {

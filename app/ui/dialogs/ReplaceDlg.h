@@ -8,7 +8,10 @@
 // Only" is offered exactly when a row of the results list is selected, and is
 // then chosen whatever Mode holds. "Make Backup" is enabled exactly while
 // "Make Changes to Original File" is checked; unchecking that keeps the
-// backup's check mark, checking it checks the backup.
+// backup's check mark, checking it checks the backup. "Preview" copies the
+// controls into TReplaceData as OK does and ends the dialog with
+// PreviewResult: the window then shows what the replace would change,
+// changing nothing.
 #pragma once
 
 #include "DialogHooks.h"
@@ -32,6 +35,8 @@ public:
                 const TProgramData& programData, QWidget* parent = nullptr);
 
     static constexpr const char* HelpTopic = "html/repl-dialog.htm";
+    // The result of exec when Preview ended the dialog.
+    static constexpr int PreviewResult = 2;
 
     // Opens a help page; does nothing until the window gives it its help.
     THelpFunction Help;
@@ -44,6 +49,7 @@ public:
     QCheckBox* OverwriteMode = nullptr;
     QCheckBox* MakeBackup = nullptr;
     QPushButton* Finish = nullptr;
+    QPushButton* PreviewBtn = nullptr;
     QPushButton* Cancel = nullptr;
     QPushButton* HelpBtn = nullptr;
 
@@ -51,12 +57,15 @@ public slots:
     void FormShow();
     void OverwriteModeClick();
     void OKClick();
+    void PreviewClick();
     void HelpBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void TakeControls();
+
     TReplaceData& Data;
     const TSearchData& Search;
     const TProgramData& Program;

@@ -75,18 +75,24 @@ TReplaceWizardDlg::TReplaceWizardDlg(TReplaceData& replaceData, const TSearchDat
     Back = Named(new QPushButton(tr("< &Back"), this), "Back");
     Next = Named(new QPushButton(tr("&Next >"), this), "Next");
     Finish = Named(new QPushButton(tr("&Finish"), this), "Finish");
-    for (QPushButton* button : {Cancel, Back, Next, Finish})
+    Preview = Named(new QPushButton(tr("&Preview"), this), "Preview");
+    for (QPushButton* button : {Cancel, Back, Next, Finish, Preview})
         button->setAutoDefault(false);
     Next->setDefault(true);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     ConnectGuarded(Back, &QPushButton::clicked, this, &TReplaceWizardDlg::BackClick);
     ConnectGuarded(Next, &QPushButton::clicked, this, &TReplaceWizardDlg::NextClick);
     ConnectGuarded(Finish, &QPushButton::clicked, this, &TReplaceWizardDlg::FinishClick);
+    ConnectGuarded(Preview, &QPushButton::clicked, this, &TReplaceWizardDlg::PreviewClick);
 
-    QVBoxLayout* column =
-        LayOutAssistant(this, Bitmap, Notebook, Cancel, Back, Next, Finish, 20);
+    QVBoxLayout* column = LayOutAssistant(this, Bitmap, Notebook, Cancel, Back, Next, Finish, 20);
     column->setContentsMargins(16, 8, 16, 10);
     column->setSizeConstraint(QLayout::SetFixedSize);
+    // Preview stands just before Finish.
+    for (int i = 0; i < column->count(); ++i) {
+        auto* row = qobject_cast<QHBoxLayout*>(column->itemAt(i)->layout());
+        if (row && row->indexOf(Finish) >= 0) row->insertWidget(row->indexOf(Finish), Preview);
+    }
     ShowPage(0);
 }
 
@@ -184,13 +190,22 @@ void TReplaceWizardDlg::BackClick() {
     ShowPage(CurrentPage() - 1);
 }
 
-void TReplaceWizardDlg::FinishClick() {
+void TReplaceWizardDlg::TakeChoices() {
     Data.ReplaceString = ToBytes(ReplaceString->text());
     Data.Mode = ReplaceSelected->isChecked() ? ReplaceModeSelectedFile : ReplaceModeAllFiles;
     Data.Overwrite = !MakeCopy->isChecked();
     Data.Confirmation = Confirmation->isChecked();
     Data.MakeBackup = true;
+}
+
+void TReplaceWizardDlg::FinishClick() {
+    TakeChoices();
     accept();
+}
+
+void TReplaceWizardDlg::PreviewClick() {
+    TakeChoices();
+    done(PreviewResult);
 }
 
 } // namespace lintrove

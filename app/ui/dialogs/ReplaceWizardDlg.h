@@ -7,6 +7,9 @@
 // in selected file only" is offered exactly when a row of the results list
 // is selected. Finish works on every page and always sets MakeBackup, so a
 // change to the original through the assistant always keeps a backup.
+// "Preview", on every page as well, takes the choices as Finish does and
+// ends the dialog with PreviewResult: the window shows what the replace
+// would change, changing nothing.
 #pragma once
 
 #include "ProgramData.h"
@@ -29,6 +32,9 @@ public:
     TReplaceWizardDlg(TReplaceData& replaceData, const TSearchData& searchData,
                       const TProgramData& programData, QWidget* parent = nullptr);
 
+    // The result of exec when Preview ended the dialog.
+    static constexpr int PreviewResult = 2;
+
     // Page n (kept within 0..2), with the buttons' states for it.
     void ShowPage(int n);
     int CurrentPage() const;
@@ -39,6 +45,7 @@ public:
     QPushButton* Back = nullptr;
     QPushButton* Next = nullptr;
     QPushButton* Finish = nullptr;
+    QPushButton* Preview = nullptr;
 
     // Page 0.
     QLabel* SearchString = nullptr;
@@ -56,11 +63,13 @@ public slots:
     void NextClick();
     void BackClick();
     void FinishClick();
+    void PreviewClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void TakeChoices();
     QWidget* MakeStringPage();
     QWidget* MakeOptionsPage();
     QWidget* MakeEndPage();

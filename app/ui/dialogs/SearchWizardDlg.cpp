@@ -130,7 +130,7 @@ TSearchWizardDlg::TSearchWizardDlg(TSearchData& searchData, QWidget* parent)
     LayOutAssistant(this, Bitmap, Notebook, CancelBtn, BackBtn, NextBtn, FinishBtn);
 
     for (const std::string& choice : BuiltInChoices())
-        AddSorted(SrcList, FromBytes(choice));
+        AddChoice(FromBytes(choice));
     ShowPage(0);
 }
 
@@ -385,7 +385,7 @@ void TSearchWizardDlg::ExcludeBtnClick() {
     for (int i = FileSpecList->count() - 1; i >= 0; --i) {
         if (!FileSpecList->item(i)->isSelected()) continue;
         const QString text = FileSpecList->item(i)->text();
-        if (!Holds(SrcList, text, Qt::CaseInsensitive)) AddSorted(SrcList, text);
+        AddChoice(text);
         delete FileSpecList->takeItem(i);
     }
     RestoreSelection(FileSpecList, first);
@@ -397,11 +397,35 @@ void TSearchWizardDlg::FileSpecEditInclButtonClick() {
     if (!spec.isEmpty()) {
         if (!Holds(FileSpecList, spec, Qt::CaseInsensitive)) FileSpecList->addItem(spec);
         // A custom specification becomes a stored choice.
-        if (!Holds(SrcList, spec, Qt::CaseInsensitive)) AddSorted(SrcList, spec);
+        AddChoice(spec);
     }
     FileSpecEdit->clear();
     UpdateListButtons();
     FileSpecEditInclButton->setEnabled(false);
+}
+
+static_assert(TSearchWizardDlg::MaxFilespecChoices == StoredListLast + 1,
+              "the store reads back values 0 to StoredListLast");
+
+bool TSearchWizardDlg::IsBuiltInChoice(const QString& choice) {
+    for (const std::string& builtIn : BuiltInChoices())
+        if (choice.compare(FromBytes(builtIn), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void TSearchWizardDlg::AddChoice(const QString& choice) {
+    if (Holds(SrcList, choice, Qt::CaseInsensitive)) return;
+    AddSorted(SrcList, choice);
+    if (!IsBuiltInChoice(choice)) CustomChoices.append(choice);
+    while (SrcList->count() > MaxFilespecChoices && !CustomChoices.isEmpty()) {
+        const QString oldest = CustomChoices.takeFirst();
+        for (int i = 0; i < SrcList->count(); ++i) {
+            if (SrcList->item(i)->text() == oldest) {
+                delete SrcList->takeItem(i);
+                break;
+            }
+        }
+    }
 }
 
 void TSearchWizardDlg::RestoreSelection(QListWidget* list, int index) {
@@ -489,9 +513,11 @@ void TSearchWizardDlg::LoadFilespecChoices() {
 void TSearchWizardDlg::LoadFilespecChoices(TRegistry& registry) {
     TStringList choices;
     if (!ReadFilespecChoices(registry, choices)) return;
+    // The stored order is the custom choices' age.
     SrcList->clear();
+    CustomChoices.clear();
     for (const std::string& choice : choices)
-        AddSorted(SrcList, FromBytes(choice));
+        AddChoice(FromBytes(choice));
     UpdateListButtons();
 }
 
@@ -504,7 +530,10 @@ void TSearchWizardDlg::SaveFilespecChoices() const {
 void TSearchWizardDlg::SaveFilespecChoices(TRegistry& registry) const {
     TStringList choices;
     for (int i = 0; i < SrcList->count(); ++i)
-        choices.push_back(ToBytes(SrcList->item(i)->text()));
+        if (!CustomChoices.contains(SrcList->item(i)->text()))
+            choices.push_back(ToBytes(SrcList->item(i)->text()));
+    for (const QString& custom : CustomChoices)
+        choices.push_back(ToBytes(custom));
     WriteFilespecChoices(registry, choices);
 }
 

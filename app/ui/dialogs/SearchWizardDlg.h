@@ -43,6 +43,10 @@ class TSearchWizardDlg : public QDialog, public TMessageHost {
     // has a value "0". The window calls LoadFilespecChoices when it is first
     // shown and SaveFilespecChoices when it closes. The overloads without a
     // registry use the user's store.
+    // The store reads back MaxFilespecChoices entries: when a new choice
+    // would make the list longer, the oldest custom choice (never a
+    // built-in one) leaves it. The custom choices are stored oldest first,
+    // after the others, so their age outlives a restart.
     void LoadFilespecChoices();
     void LoadFilespecChoices(TRegistry& registry);
     void SaveFilespecChoices() const;
@@ -50,6 +54,7 @@ class TSearchWizardDlg : public QDialog, public TMessageHost {
 
     // The built-in file-type choices.
     static TStringList BuiltInChoices();
+    static constexpr int MaxFilespecChoices = 21;
 
     // Page n (kept within 0..3), with the buttons' states for it.
     void ShowPage(int n);
@@ -115,10 +120,15 @@ class TSearchWizardDlg : public QDialog, public TMessageHost {
     QWidget* MakeFilespecPage();
     QWidget* MakeOptionsPage();
     void RestoreSelection(QListWidget* list, int index);
+    // Adds a choice to SrcList unless it holds one in any case, then drops
+    // the oldest custom choices beyond MaxFilespecChoices.
+    void AddChoice(const QString& choice);
+    static bool IsBuiltInChoice(const QString& choice);
     void ShowError(const QString& text, int page, QWidget* focus);
 
     TSearchData& Data;
     QStringList Drives;
+    QStringList CustomChoices; // the custom entries of SrcList, oldest first
 };
 
 } // namespace lintrove

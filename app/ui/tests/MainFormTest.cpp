@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +162,50 @@ private slots:
         QCOMPARE(again.SearchData.Folders, lintrove::TStringList{"/data"});
         lintrove::TRegistry registry;
         QVERIFY(registry.KeyExists(lintrove::SettingsKeyPath("Form Positions\\MainForm")));
+    }
+
+    // Stored bounds far beyond any screen (or before it) are not taken as
+    // they are: the window opens inside the screen.
+    void storedGeometryIsClampedToTheScreen_data() {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("0x7fffffff") << 0x7fffffff << 0x7fffffff << 0x7fffffff << 0x7fffffff;
+        QTest::newRow("most negative") << INT_MIN << INT_MIN << INT_MIN << INT_MIN;
+        QTest::newRow("far left, fair size") << -100000 << -100000 << 300 << 200;
+    }
+    void storedGeometryIsClampedToTheScreen() {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        {
+            lintrove::TRegistry registry;
+            QVERIFY(registry.OpenKey(lintrove::SettingsKeyPath("Form Positions\\MainForm"), true));
+            registry.WriteInteger("Left", left);
+            registry.WriteInteger("Width", width);
+            registry.WriteInteger("Top", top);
+            registry.WriteInteger("Height", height);
+            registry.Flush();
+        }
+        TMainForm form;
+        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect area = form.screen()->availableGeometry();
+        QVERIFY2(area.contains(form.geometry()),
+                 qPrintable(QString("%1,%2 %3x%4 outside %5,%6 %7x%8")
+                                .arg(form.geometry().x())
+                                .arg(form.geometry().y())
+                                .arg(form.width())
+                                .arg(form.height())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())));
+        form.ProgramData.ExitConfirm = false;
+        QVERIFY(form.close());
     }
 
     void hintReplacesTheStatusLine() {

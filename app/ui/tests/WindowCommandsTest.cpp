@@ -455,6 +455,33 @@ private slots:
         QCOMPARE(w.Messages[0].Title, QString("The file being viewed is in a ZIP archive..."));
     }
 
+    // A line over 4094 characters is two lines of the search; the editor is
+    // started at the file's own line, from the list and from a match link.
+    void theEditorOpensAtTheFilesOwnLineAfterALongLine() {
+        TTestWindow w;
+        w.Form.show();
+        QTemporaryDir tree;
+        const std::string path = tree.filePath("long.txt").toStdString();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "text\n" << std::string(5000, 'x') << "\nsay hello\n";
+        }
+        w.Search(tree.path().toStdString(), "hello");
+        QCOMPARE(w.Rows(), 1);
+        std::vector<std::vector<std::string>> started;
+        w.Form.EditorStarter = [&](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return true;
+        };
+        w.Form.ProgramData.EditorCommand = "ed +$L:$C $E";
+        w.Form.FileListBox->SelectRow(0);
+        QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Return);
+        w.Form.HTMLWindowHotSpotClick(QString::fromStdString(OpenFileLink(path, 4, 5)));
+        QCOMPARE(int(started.size()), 2);
+        QCOMPARE(started[0], (std::vector<std::string>{"ed", "+3:5", path}));
+        QCOMPARE(started[1], (std::vector<std::string>{"ed", "+3:5", path}));
+    }
+
     void aMatchLinkStartsTheEditorWithExactlyItsArguments() {
         // The real process start, with a recorder standing in for the editor.
         QTemporaryDir out;

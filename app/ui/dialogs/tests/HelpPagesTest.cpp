@@ -39,6 +39,15 @@ private slots:
         QTest::newRow("editor") << "html/config-editor.htm"
                                 << "Preferences"
                                 << "$G";
+        // The match text is the results document's link to the editor.
+        QTest::newRow("default: editing at a match")
+            << "index.htm"
+            << "Lintrove Help"
+            << "Click the highlighted match in the results";
+        QTest::newRow("editor: started from a match")
+            << "html/config-editor.htm"
+            << "Preferences"
+            << "clicking a highlighted match in the results";
     }
     void everyTopicShows() {
         QFETCH(QString, topic);

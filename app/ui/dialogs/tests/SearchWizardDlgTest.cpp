@@ -259,6 +259,47 @@ class SearchWizardDlgTest : public QObject {
                               "*.html", "*.java", "*.log", "*.pas", "*.rtf", "*.txt"}));
     }
 
+    // The store reads back 21 choices: past them the oldest custom choice
+    // goes, never a built-in one, and what the list shows is what the next
+    // start shows, through several restarts.
+    void choicesPastTheStoredLimitDropTheOldestCustomOne() {
+        lintrove::testing::TestFolder folder;
+        const std::string file = folder / "registry.reg";
+        const auto addAndRestart = [&](const QStringList& specs) {
+            QStringList shown;
+            {
+                THarness h;
+                TRegistry registry(file);
+                h.Dlg.LoadFilespecChoices(registry);
+                h.Show();
+                h.Dlg.ShowPage(2);
+                for (const QString& spec : specs) {
+                    TypeInto(h.Dlg.FileSpecEdit, spec);
+                    h.Click(h.Dlg.FileSpecEditInclButton);
+                }
+                shown = Entries(h.Dlg.SrcList);
+                h.Dlg.SaveFilespecChoices(registry);
+            }
+            THarness h;
+            TRegistry registry(file);
+            h.Dlg.LoadFilespecChoices(registry);
+            // The reloaded list is the one the user last saw.
+            [&] { QCOMPARE(Entries(h.Dlg.SrcList), shown); }();
+            return shown;
+        };
+        QStringList shown = addAndRestart({"*.a1", "*.a2", "*.a3", "*.a4", "*.z5"});
+        QCOMPARE(shown.size(), 18);
+        shown = addAndRestart({"*.z6", "*.z7", "*.z8", "*.z9"});
+        QCOMPARE(shown.size(), 21);
+        QVERIFY(!shown.contains("*.a1"));
+        QVERIFY(shown.contains("*.a2"));
+        shown = addAndRestart({"*.b1"});
+        QCOMPARE(shown.size(), 21);
+        QVERIFY(!shown.contains("*.a2"));
+        for (const std::string& builtIn : TSearchWizardDlg::BuiltInChoices())
+            QVERIFY(shown.contains(QString::fromStdString(builtIn)));
+    }
+
     void storedChoicesWithoutValueZeroKeepTheBuiltInList() {
         lintrove::testing::TestFolder folder;
         TRegistry registry(folder / "registry.reg");
