@@ -5,8 +5,14 @@ folder tree and checks that lintrove finds what GNU grep finds.
 Every command runs with a warm cache (one untimed round first), its output
 read through a pipe, LC_ALL=C for all tools; the rounds interleave the tools
 so that each query's commands are measured side by side. Medians of --runs
-rounds; ratios are to GNU grep -r. The read floor is cat of every regular
-file into /dev/null, one process after another as xargs gives them.
+rounds. lintrove runs with one thread (-j1), two (-j2) and its default (one
+per usable processor), each beside ripgrep with the same number, and both
+at their defaults restricted to two cores (taskset -c 0,1); the ratios are
+lintrove's time over ripgrep's at the same thread count. The peak resident
+memory of every lintrove run is reported as well (the largest of the
+rounds). The read floor is cat of every regular file into /dev/null, with
+one, two and as many parallel cat processes as there are usable processors
+(xargs -P).
 
 The same-results check compares, for the literal queries, the files and
 per-file match counts of `lintrove --count` with GNU grep's per-file count of
@@ -46,27 +52,44 @@ CHECK_ONLY = [
 ]
 
 TOOLS = [
-    ("lintrove", "dot-named folders; links to folders"),
-    ("grep -r", "links found in the tree; prints 'binary file matches' for binary files"),
+    ("lintrove -j1", "dot-named folders; links to folders"),
     ("rg -j1", "binary files (with NUL); links (--no-ignore --hidden given)"),
-    ("rg", "binary files (with NUL); links (--no-ignore --hidden given)"),
+    ("lintrove -j2", "as lintrove -j1"),
+    ("rg -j2", "as rg -j1"),
+    ("lintrove", "as lintrove -j1"),
+    ("rg", "as rg -j1"),
+    ("2 cores: lintrove", "as lintrove -j1"),
+    ("2 cores: rg", "as rg -j1"),
+    ("grep -r", "links found in the tree; prints 'binary file matches' for binary files"),
     ("ugrep -r", "links found in the tree (hidden files included with -.)"),
 ]
+
+# lintrove against ripgrep at the same thread count: (label, lintrove, rg).
+PAIRS = [
+    ("1 thread", "lintrove -j1", "rg -j1"),
+    ("2 threads", "lintrove -j2", "rg -j2"),
+    ("default", "lintrove", "rg"),
+    ("2 cores", "2 cores: lintrove", "2 cores: rg"),
+]
+
+TWO_CORES = ["taskset", "-c", "0,1"]
 
 
 def tool_command(tool, lintrove, tree, lintrove_opts, grep_opts, pattern):
     """The argument list of one tool for one query."""
-    if tool == "lintrove":
-        return [lintrove] + lintrove_opts + [pattern, "*.*", tree]
+    if tool.startswith("2 cores: "):
+        return TWO_CORES + tool_command(tool[len("2 cores: "):], lintrove, tree, lintrove_opts,
+                                        grep_opts, pattern)
+    if tool.startswith("lintrove"):
+        threads = tool[len("lintrove"):].split()
+        return [lintrove] + threads + lintrove_opts + [pattern, "*.*", tree]
     extended = "-E" in grep_opts
     plain = [o for o in grep_opts if o != "-E"]
     if tool == "grep -r":
         return ["grep", "-r"] + grep_opts + ["-e", pattern, tree]
-    if tool == "rg -j1":
-        return ["rg", "--no-config", "-j1", "--no-ignore", "--hidden"] + plain + (
-            [] if extended else ["-F"]) + ["-e", pattern, tree]
-    if tool == "rg":
-        return ["rg", "--no-config", "--no-ignore", "--hidden"] + plain + (
+    if tool.startswith("rg"):
+        threads = tool[len("rg"):].split()
+        return ["rg", "--no-config"] + threads + ["--no-ignore", "--hidden"] + plain + (
             [] if extended else ["-F"]) + ["-e", pattern, tree]
     if tool == "ugrep -r":
         return ["ugrep", "-r", "-."] + plain + (["-E"] if extended else ["-F"]) + [
@@ -83,17 +106,28 @@ def environment():
 
 
 def timed(argv, env):
-    """Wall seconds of one run, its output read through a pipe and dropped."""
+    """Wall seconds, exit status and peak resident kilobytes of one run, its
+    output read through a pipe and dropped."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
     while proc.stdout.read(1 << 16):
         pass
-    proc.wait()
-    return time.perf_counter() - start, proc.returncode
+    _, status, usage = os.wait4(proc.pid, 0)
+    seconds = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return seconds, proc.returncode, usage.ru_maxrss
 
 
-def read_floor_command(tree):
-    return ["sh", "-c", 'find "$1" -type f -print0 | xargs -0 cat > /dev/null', "sh", tree]
+def usable_processors():
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+def read_floor_command(tree, processes):
+    return ["sh", "-c", 'find "$1" -type f -print0 | xargs -0 -n 512 -P "$2" cat > /dev/null',
+            "sh", tree, str(processes)]
 
 
 def benchmark(args, env):
@@ -102,39 +136,61 @@ def benchmark(args, env):
         commands = [(tool, tool_command(tool, args.lintrove, args.tree, lopts, gopts, pattern))
                     for tool, _ in TOOLS]
         times = {tool: [] for tool, _ in commands}
+        peaks = {tool: 0 for tool, _ in commands}
         codes = {}
         for round_ in range(args.runs + 1):
             for tool, argv in commands:
-                seconds, code = timed(argv, env)
+                seconds, code, peak = timed(argv, env)
                 codes[tool] = code
                 if round_ > 0:
                     times[tool].append(seconds)
+                    peaks[tool] = max(peaks[tool], peak)
         medians = {tool: statistics.median(t) for tool, t in times.items()}
-        rows.append((name, medians, codes))
+        rows.append((name, medians, codes, peaks))
         print(f"  {name}: " + ", ".join(f"{t} {m:.2f}s" for t, m in medians.items()),
               file=sys.stderr, flush=True)
-    floor = []
-    for round_ in range(args.runs + 1):
-        seconds, _ = timed(read_floor_command(args.tree), env)
-        if round_ > 0:
-            floor.append(seconds)
-    return rows, statistics.median(floor)
+    floors = {}
+    for processes in sorted({1, 2, usable_processors()}):
+        floor = []
+        for round_ in range(args.runs + 1):
+            seconds, _, _ = timed(read_floor_command(args.tree, processes), env)
+            if round_ > 0:
+                floor.append(seconds)
+        floors[processes] = statistics.median(floor)
+    return rows, floors
 
 
-def print_table(rows, floor, args):
+def print_table(rows, floors, args):
     tools = [tool for tool, _ in TOOLS]
     print(f"Tree: {args.tree} ({count_files(args.tree)} files, "
-          f"{tree_bytes(args.tree) / 1e9:.2f} GB), {os.cpu_count()} cores, "
-          f"median of {args.runs} warm runs, output through a pipe, LC_ALL=C.")
+          f"{tree_bytes(args.tree) / 1e9:.2f} GB), {os.cpu_count()} cores "
+          f"({usable_processors()} usable), median of {args.runs} warm runs, output through a "
+          f"pipe, LC_ALL=C.")
     print()
-    print("| Query | " + " | ".join(tools) + " | lintrove / grep |")
-    print("|---|" + "---:|" * (len(tools) + 1))
-    for name, medians, _ in rows:
-        grep = medians["grep -r"]
-        cells = [f"{medians[t]:.2f} s ({medians[t] / grep:.2f}x)" for t in tools]
-        print(f"| {name} | " + " | ".join(cells) + f" | {medians['lintrove'] / grep:.2f} |")
+    print("| Query | " + " | ".join(tools) + " |")
+    print("|---|" + "---:|" * len(tools))
+    for name, medians, _, _ in rows:
+        print(f"| {name} | " + " | ".join(f"{medians[t]:.2f} s" for t in tools) + " |")
     print()
-    print(f"Read floor (cat of every file to /dev/null): {floor:.2f} s")
+    print("lintrove's time over ripgrep's at the same thread count:")
+    print()
+    print("| Query | " + " | ".join(label for label, _, _ in PAIRS) + " |")
+    print("|---|" + "---:|" * len(PAIRS))
+    for name, medians, _, _ in rows:
+        print(f"| {name} | " + " | ".join(f"{medians[ours] / medians[theirs]:.2f}x"
+                                          for _, ours, theirs in PAIRS) + " |")
+    print()
+    lintroves = [tool for tool in tools if "lintrove" in tool]
+    print("Peak resident memory of lintrove (MB, the largest of the rounds):")
+    print()
+    print("| Query | " + " | ".join(lintroves) + " | default / -j1 |")
+    print("|---|" + "---:|" * (len(lintroves) + 1))
+    for name, _, _, peaks in rows:
+        print(f"| {name} | " + " | ".join(f"{peaks[t] / 1024:.1f}" for t in lintroves)
+              + f" | {peaks['lintrove'] / max(peaks['lintrove -j1'], 1):.2f}x |")
+    print()
+    print("Read floor (cat of every file to /dev/null): " + ", ".join(
+        f"{n} process{'es' if n != 1 else ''} {s:.2f} s" for n, s in floors.items()))
     print()
     print("What each tool still skips:")
     for tool, skips in TOOLS:
@@ -165,10 +221,14 @@ def tree_bytes(tree):
     return total
 
 
+def lintrove_output(args, env, lopts, pattern, threads=()):
+    argv = [args.lintrove] + list(threads) + ["--count"] + [
+        o for o in lopts if o not in ("--lines",)] + [pattern, "*.*", args.tree]
+    return subprocess.run(argv, stdout=subprocess.PIPE, env=env, check=False).stdout
+
+
 def lintrove_counts(args, env, lopts, pattern):
-    argv = [args.lintrove, "--count"] + [o for o in lopts if o not in ("--lines",)] + [
-        pattern, "*.*", args.tree]
-    out = subprocess.run(argv, stdout=subprocess.PIPE, env=env, check=False).stdout
+    out = lintrove_output(args, env, lopts, pattern)
     counts = {}
     for line in out.splitlines():
         path, _, n = line.rpartition(b":")
@@ -245,6 +305,13 @@ def same_results(args, env):
         if len(differing) > args.max_diffs:
             print(f"    ... and {len(differing) - args.max_diffs} more")
         all_ok = all_ok and not differing
+    print()
+    print("Same output (lintrove --count with its default threads against -j1, byte for byte):")
+    for name, lopts, _, pattern, _ in QUERIES + CHECK_ONLY:
+        same = lintrove_output(args, env, lopts, pattern) == lintrove_output(
+            args, env, lopts, pattern, ["-j1"])
+        print(f"- {name}: {'same' if same else 'DIFFERENT'}")
+        all_ok = all_ok and same
     return all_ok
 
 
@@ -261,8 +328,8 @@ def main():
     env = environment()
     ok = True
     if not args.skip_timing:
-        rows, floor = benchmark(args, env)
-        print_table(rows, floor, args)
+        rows, floors = benchmark(args, env)
+        print_table(rows, floors, args)
     if not args.skip_check:
         ok = same_results(args, env)
     return 0 if ok else 1

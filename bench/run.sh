@@ -8,8 +8,11 @@
 # apt-get, unpacks the kernel tree into TREE-FOLDER (default
 # /tmp/lintrove-bench; never inside the repository), builds lintrove in
 # Release mode into TREE-FOLDER/build-lintrove (or uses $LINTROVE when set)
-# and runs bench.py, which prints the Markdown table, the read floor and the
-# files whose counts differ from GNU grep's.
+# and runs bench.py, which prints the Markdown tables (lintrove at one, two
+# and its default threads beside ripgrep at the same, both on two cores,
+# GNU grep and ugrep; the ratios to ripgrep; lintrove's peak memory), the read
+# floor at each thread count, the files whose counts differ from GNU grep's
+# and whether the default threads give -j1's output.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

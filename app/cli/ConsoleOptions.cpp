@@ -10,6 +10,8 @@ namespace {
 // The largest --context accepted; more lines than that around every match
 // is the whole file, which the view and --lines would write anyway.
 constexpr int MaxContext = 1'000'000;
+// The largest -j accepted; the engine runs at most its own number of workers.
+constexpr int MaxThreads = 1024;
 
 struct TModeName {
     const char* Name;
@@ -22,11 +24,11 @@ constexpr TModeName ModeNames[] = {
     {"--csv", TOutputMode::Csv},     {"--html", TOutputMode::Html},
 };
 
-bool ParseCount(const std::string& text, int& value) {
+bool ParseCount(const std::string& text, int& value, int most = MaxContext) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end && value >= 0 &&
-           value <= MaxContext;
+           value <= most;
 }
 
 } // namespace
@@ -51,8 +53,26 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
     };
     bool selectedGiven = false;
 
+    const auto threads = [&](const std::string& option, const std::string& text) {
+        if (ParseCount(text, Threads, MaxThreads)) return true;
+        error = "Option " + option + " needs a number of threads from 0 to " +
+                std::to_string(MaxThreads) + ", not \"" + text + "\"";
+        return false;
+    };
+
     for (std::size_t i = 0; i < params.size(); ++i) {
         const std::string& p = params[i];
+        if (p.compare(0, 2, "-j") == 0) {
+            if (p.size() > 2) {
+                if (!threads("-j", p.substr(2))) return false;
+            } else if (i + 1 < params.size()) {
+                if (!threads("-j", params[++i])) return false;
+            } else {
+                error = "Option -j needs a value";
+                return false;
+            }
+            continue;
+        }
         if (p.size() < 2 || p[0] != '-' || p[1] != '-') {
             Rest.push_back(p);
             continue;
@@ -94,6 +114,11 @@ bool TConsoleOptions::Parse(const std::vector<std::string>& params, std::string&
                         std::to_string(MaxContext) + ", not \"" + text + "\"";
                 return false;
             }
+            continue;
+        }
+        if (name == "--threads") {
+            std::string text;
+            if (!value(text) || !threads(name, text)) return false;
             continue;
         }
         if (name == "--replace") {
@@ -275,6 +300,9 @@ Undo:
              Give it alone: lintrove --undo
 
 Other options:
+  -j N, --threads N  search with N threads: 0 (the default) uses one per
+             processor this process may run on, 1 searches on the main
+             thread alone; the output is the same with any number
   --zip      search inside ZIP archives; a member is shown as ARCHIVE/MEMBER
   --log      list skipped files and the reasons on standard error
   --summary  the search's summary and status line on standard error

@@ -4,7 +4,9 @@
 // taken out before the rest goes to the window's command-line parser, in
 // the order given; a lone "--" ends the long options (everything after it
 // is passed on as it is). --html, --context, --replace and --selected take
-// the next parameter, or the text after "=" ("--context=2"). At most one
+// the next parameter, or the text after "=" ("--context=2"). The one short
+// option of the console twin, -j N (also -jN, --threads N), is taken out
+// the same way. At most one
 // output mode may be given. The replace options are checked together: the
 // options of a replace need --replace, --backup needs --overwrite, and the
 // CSV export cannot share standard output with the replace report. --undo
@@ -28,6 +30,9 @@ struct TConsoleOptions {
     bool Log = false;     // --log: ShowLog on, skipped files to standard error
     bool Summary = false; // --summary: details-bar texts and status line to standard error
     bool Null = false;    // --null: each path of the rows ends with a NUL
+    // -j N / --threads N: search threads, 0 one per usable processor (the
+    // default), 1 the search on the main thread alone.
+    int Threads = 0;
     // --replace TEXT: replace every recorded match with TEXT after the search.
     bool Replace = false;
     std::string ReplaceString;

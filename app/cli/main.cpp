@@ -344,6 +344,7 @@ int Run(const std::vector<std::string>& params) {
     TSearchStats stats;
     TFileList list;
     TSearchEngine engine(data, stats, list, host);
+    engine.Threads = options.Threads;
     host.AttachStats(&stats);
     host.KeepRecords(options.Mode == TOutputMode::Html || options.Replace);
     TZipSearch zipSearch;

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace lintrove {
@@ -241,13 +244,15 @@ namespace {
 // starting with the last bytes of the one before; true when one of the
 // literals is there, or when the file could not be read to its end.
 bool FileMayHold(int fd, off_t from, std::string_view before, const TPrefilter& filter,
-                 std::vector<char>& block) {
+                 std::vector<char>& block, const std::atomic<bool>* stop) {
     constexpr std::size_t BlockBytes = 256 * 1024;
     const std::size_t overlap = filter.Overlap();
     block.resize(overlap + BlockBytes);
     std::size_t carried = std::min(overlap, before.size());
     if (carried > 0) std::memcpy(block.data(), before.data() + before.size() - carried, carried);
     for (off_t at = from;;) {
+        // A stop leaves the judging to the line loop, which ends at once.
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return true;
         const ssize_t n = pread(fd, block.data() + carried, BlockBytes, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return true; // let the line reader meet the failure
@@ -263,54 +268,88 @@ bool FileMayHold(int fd, off_t from, std::string_view before, const TPrefilter& 
 } // namespace
 
 bool TLineScanner::FileMayMatch(const TFileData& record, bool keptOnly) const {
+    return FileMayMatch(record, KeptProbe(record.FullPath), keptOnly);
+}
+
+bool TLineScanner::FileMayMatch(const TFileData& record, const TProbedFile* probed, bool keptOnly,
+                                const std::atomic<bool>* stop) const {
     // Only the line reader's files: chunks drop bytes from inside the data.
     if (!Filter.Active() || record.FileClass != FileClassText) return true;
     thread_local std::vector<char> block;
-    const TKeptFile* kept = KeptProbe(record.FullPath);
+    const TProbedFile* kept = probed && probed->Holds(record.FullPath) ? probed : nullptr;
     if (keptOnly) return kept == nullptr || !kept->WholeFile || Filter.Holds(kept->Bytes());
     if (kept) {
         const std::string_view head = kept->Bytes();
         if (Filter.Holds(head)) return true;
         if (kept->WholeFile) return false;
-        return FileMayHold(kept->Fd, static_cast<off_t>(head.size()), head, Filter, block);
+        return FileMayHold(kept->Fd, static_cast<off_t>(head.size()), head, Filter, block, stop);
     }
     struct stat st {};
     if (::stat(record.FullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     const int fd = ::open(record.FullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return true;
-    const bool may = FileMayHold(fd, 0, {}, Filter, block);
+    const bool may = FileMayHold(fd, 0, {}, Filter, block, stop);
     ::close(fd);
     return may;
 }
 
 int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
                  TMatchList& matches) {
+    TProbedFile probed;
+    if (TKeptFile* kept = KeptProbe(record.FullPath)) probed = std::move(*kept);
+    ReleaseKeptProbe();
+    return ScanFile(record, probed, scanner, control, matches);
+}
+
+int32_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
+                 const TScanControl& control, TMatchList& matches) {
+    const std::atomic<bool>* const stopFlag = control.StopFlag;
+    const bool askStop = static_cast<bool>(control.StopRequested);
+    const auto stopped = [&] {
+        return (stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed)) ||
+               (askStop && control.StopRequested());
+    };
+    if (!probed.Holds(record.FullPath)) probed.Close();
     // A file that holds none of the literals every match needs has no line
     // with a match. Without Invert it has no records and its lines are never
     // read; with Invert every line is a record and no line is searched. An
     // inverted search reads every line anyway, so it judges only a file the
     // probe read whole rather than read a larger one twice.
     const bool inverted = scanner.Inverted();
-    const bool may = scanner.FileMayMatch(record, inverted);
+    const bool may = scanner.FileMayMatch(record, &probed, inverted, stopFlag);
     if (!may && !inverted) {
-        ReleaseKeptProbe();
+        probed.Close();
         // One turn of the event loop stands for the lines not read, so a
         // window stays as responsive (and stoppable) as when they were read.
         if (record.Size > 0 && control.Pump) control.Pump();
         return 0;
     }
+    // A text file is read through a stream made from a descriptor, so a
+    // refused stream is told apart from a file that cannot be opened.
+    if (record.FileClass == FileClassText && !probed.Holds(record.FullPath))
+        OpenProbedFile(record.FullPath, probed);
     // The line reader goes on from the probe's descriptor and bytes.
-    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass,
-                   KeptProbe(record.FullPath));
-    ReleaseKeptProbe();
+    std::optional<TOpenFile> opened;
+    for (;;) {
+        opened.emplace(record.FullPath, record.EndsWithLineFeed, record.FileClass,
+                       probed.Holds(record.FullPath) ? &probed : nullptr);
+        if (!opened->StreamRefused()) break;
+        // Every stream is taken (by other scans and the results document):
+        // the file waits for one to come free instead of reading as empty.
+        if (stopped()) {
+            probed.Close();
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    TOpenFile& file = *opened;
+    probed.Close();
     TScanScratch scratch;
     scratch.Stop = control.StopFlag;
     int32_t count = 0;
     int32_t lineNumber = 0;
     std::string_view line;
     // What every line asks, read once.
-    const std::atomic<bool>* const stopFlag = control.StopFlag;
-    const bool askStop = static_cast<bool>(control.StopRequested);
     const bool pump = static_cast<bool>(control.Pump);
     const bool stopAfterFirst = scanner.StopAfterFirstMatch();
     for (;;) {

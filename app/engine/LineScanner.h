@@ -15,9 +15,9 @@
 // an accepted zero-length match gets one record for the first of them, so the
 // line counts as matching.
 //
-// ScanFile depends only on the record, the scanner and the two callbacks, so
-// it can run away from the walk; libpatx32 must still never be entered twice
-// at once.
+// ScanFile depends only on the record, the probed file, the scanner and the
+// control, so it runs on any thread: a scanner is not changed by scanning,
+// and libpatx32 matches on one pattern from several threads at once.
 #pragma once
 
 #include "CharClass.h"
@@ -36,6 +36,8 @@
 #include <string_view>
 
 namespace lintrove {
+
+class TProbedFile;
 
 enum : uint8_t { SearchModeRegex = 0, SearchModeSoundex = 1, SearchModeQuick = 2 };
 enum : uint8_t { FormatWholeLine = 0, FormatDelimited = 1, FormatFixedWidth = 2 };
@@ -82,6 +84,11 @@ public:
     // the bytes the probe kept, or the file itself; with keptOnly a file is
     // judged only when the probe read it whole (true otherwise).
     bool FileMayMatch(const TFileData& record, bool keptOnly = false) const;
+    // The same from the probed file when it holds the record's file (the
+    // probe of this thread is not looked at); a set stop flag ends the
+    // reading (true: the line loop then meets the stop).
+    bool FileMayMatch(const TFileData& record, const TProbedFile* probed, bool keptOnly,
+                      const std::atomic<bool>* stop = nullptr) const;
     bool Inverted() const { return Invert; }
     const TPrefilter& Prefilter() const { return Filter; }
 
@@ -149,8 +156,14 @@ struct TScanControl {
 
 // Reads the file of record (by its FullPath, EndsWithLineFeed and FileClass)
 // and appends every record to matches. Returns the number of records made;
-// a file that cannot be opened has no lines.
+// a file that cannot be opened has no lines. The file is read on from what
+// the probe of this thread kept for it, if anything.
 int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
                  TMatchList& matches);
+// The same, reading on from probed when it holds the record's file; probed
+// is closed when the scan ends. A text file waits for a stream of the line
+// library while all are in use (until a stop), never reading as empty.
+int32_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
+                 const TScanControl& control, TMatchList& matches);
 
 } // namespace lintrove

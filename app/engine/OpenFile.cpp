@@ -56,7 +56,14 @@ TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t
             // A probe that met the end leaves nothing to ask the file for.
             LineHandle = TlnOpenFd(kept->Fd, "r", ahead.data(), static_cast<int32_t>(ahead.size()),
                                    kept->WholeFile ? 1 : 0);
-            if (LineHandle != 0) kept->HandOver();
+            if (LineHandle != 0) {
+                kept->HandOver();
+            } else {
+                // With a valid descriptor and mode the only refusal is a
+                // full stream table: opening by name would be refused too.
+                Refused = true;
+                return;
+            }
         }
         if (LineHandle == 0) LineHandle = TlnOpen(fullPath.c_str(), "rf");
         Open = LineHandle != 0;

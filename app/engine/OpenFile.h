@@ -34,7 +34,10 @@ public:
     // The same for a file whose probe is kept (kept may be null): a text
     // file is read on from the probe's descriptor, after the bytes the probe
     // read, and the descriptor becomes this object's. The lines are the same
-    // as from opening the file by name, which is what happens otherwise.
+    // as from opening the file by name, which is what happens otherwise -
+    // except when the line library has no stream left for it: the file is
+    // then not opened at all (StreamRefused), so a caller can try again
+    // rather than take it for a file without lines.
     TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t fileClass,
               TKeptFile* kept);
     // Opens for writing: creates the file or empties it.
@@ -44,6 +47,7 @@ public:
     TOpenFile& operator=(const TOpenFile&) = delete;
 
     bool IsOpen() const { return Open; }
+    bool StreamRefused() const { return Refused; }
     uint8_t FileClass() const { return Class; }
     bool FinalLineDone() const { return FinalLine; }
 
@@ -94,7 +98,8 @@ private:
     int FileHandle = -1;    // chunk reading
     bool Open = false;
     bool ReadsLines = false; // open for reading text through libtln32
-    uint8_t Class = 0; // 1: libtln32 (text, or writing); otherwise chunks
+    bool Refused = false;    // every stream entry of libtln32 was in use
+    uint8_t Class = 0;       // 1: libtln32 (text, or writing); otherwise chunks
     // Starts as the record's EndsWithLineFeed; set once the read that met the
     // end of the file has delivered its line.
     bool FinalLine = false;

@@ -5,13 +5,15 @@
 #include "FileProbe.h"
 #include "FolderList.h"
 #include "Paths.h"
+#include "Processors.h"
+#include "SearchPipeline.h"
 #include "SearchStatus.h"
 #include "Wildcard.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace lintrove {
@@ -32,6 +34,27 @@ TSearchEngine::TSearchEngine(TSearchData& data, TSearchStats& stats, TFileList& 
                              TSearchHost& host)
     : Clock(&Now), Timer(&MonotonicDays), SearchData(data), SearchStats(stats), FileList(list),
       SearchHost(host) {}
+
+TSearchEngine::~TSearchEngine() = default;
+
+int TSearchEngine::WorkerCount() const {
+    const int threads = Threads > 0 ? Threads : UsableProcessors();
+    return threads <= 1 ? 0 : std::min(threads, MaxWorkers);
+}
+
+void TSearchEngine::StartPipeline() {
+    const int workers = WorkerCount();
+    std::size_t jobs = JobLimit;
+    if (jobs == 0) jobs = std::min(MaxJobs, JobsPerWorker * static_cast<std::size_t>(workers));
+    if (workers == 0) jobs = 1;
+    Pipeline = std::make_unique<TSearchPipeline>(
+        workers, jobs, PendingBytesLimit,
+        [this](TSearchJob& job, TWorkerScratch& scratch, bool) { ClassifyJob(job, scratch); },
+        [this](TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread) {
+            ScanJob(job, scratch, onSearchThread);
+        },
+        StopRequested);
+}
 
 bool TSearchEngine::CountFiles() {
     SearchStats.FilesCounted = 0;
@@ -62,11 +85,20 @@ void TSearchEngine::RunPass() {
     PublishStats();
     SearchStats.Completed = false;
     Scanner = SearchPass ? std::make_unique<TLineScanner>(SearchData) : nullptr;
-    // Each record's probe keeps its file open for the search that follows,
-    // so a file is opened once: the line reader reads on from the probe's
-    // descriptor and bytes (a binary file is opened again for its chunks).
-    std::optional<TProbeKeeper> keeper;
-    if (SearchPass) keeper.emplace();
+    // What the steps of every job read, fixed before any worker starts.
+    NeedsRecords = SearchHost.NeedsRecords();
+    Today = static_cast<int64_t>(std::floor(Clock()));
+    WaitPump = nullptr;
+    if (SearchHost.PumpsEvents()) WaitPump = [this] { SearchHost.PumpMessage(); };
+    // The workers end before the scanner they use, however the pass ends.
+    struct TPassEnd {
+        TSearchEngine& Engine;
+        ~TPassEnd() {
+            Engine.Pipeline.reset();
+            Engine.Scanner.reset();
+        }
+    } passEnd{*this};
+    StartPipeline();
 
     if (SearchData.SearchFilesInList) {
         SearchListAgain();
@@ -77,12 +109,12 @@ void TSearchEngine::RunPass() {
             SearchFolder(folder);
         }
     }
+    FinishFiles();
 
     if (!StopRequested) SearchStats.Completed = true;
     CurrentFolder.clear();
     CurrentFile.clear();
     PublishStats();
-    Scanner.reset();
 }
 
 void TSearchEngine::SearchListAgain() {
@@ -93,16 +125,11 @@ void TSearchEngine::SearchListAgain() {
 
     for (auto& old : records) {
         if (StopRequested) break; // the records left are released with the vector
-        auto copy = std::make_unique<TFileData>(*old);
+        auto job = std::make_unique<TSearchJob>();
+        job->Walked = false;
+        job->Record = std::make_unique<TFileData>(*old);
         old.reset();
-        ++FilesSearched;
-        BytesSearched += copy->Size;
-        CurrentFolder = copy->Folder;
-        CurrentFile = copy->FileName;
-        const int32_t found = SearchFile(std::move(copy));
-        MatchCount += found;
-        if (found > 0) ++FilesWithMatches;
-        PublishStats();
+        Yield(std::move(job));
     }
 }
 
@@ -124,13 +151,18 @@ void TSearchEngine::SearchFolder(const std::string& folder) {
         InZipPass = false;
         for (const std::string& spec : SearchData.FileSpecs) {
             if (StopRequested) break;
-            WalkFolder(path, spec, TWalkKind::FileSpec);
+            Walk(path, spec, TWalkKind::FileSpec);
         }
+        // The files of the specifications are delivered before the ZIP pass
+        // shows the archives' paths.
+        FinishFiles();
         InZipPass = true;
-        if (!StopRequested && SearchData.SearchZips) WalkFolder(path, "*.ZIP", TWalkKind::ZipPass);
+        if (!StopRequested && SearchData.SearchZips) Walk(path, "*.ZIP", TWalkKind::ZipPass);
     } catch (...) {
         // A failure ends this folder's walk; the run goes on with the next
-        // folder and the counters keep what was counted.
+        // folder and the counters keep what was counted. The files after
+        // the failure are not delivered.
+        DropJobs();
         fail();
     }
 }
@@ -154,6 +186,8 @@ void TSearchEngine::ReportPathsTooLong(const std::string& folder, const std::str
     // Once per folder and run, though the walk meets it for every file
     // specification.
     if (count == 0 || !SearchPass || !TooLongReported.insert(folder).second) return;
+    // After every file found before it, as a single thread shows it.
+    FinishFiles();
     SearchHost.ShowInfo(SearchErrorCaption, SearchErrorTitle,
                         UnableToSearchFolder + folder + ": " + std::to_string(count) +
                             (count == 1 ? " entry has" : " entries have") + " a path longer than " +
@@ -162,6 +196,26 @@ void TSearchEngine::ReportPathsTooLong(const std::string& folder, const std::str
 
 void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fileSpec,
                                TWalkKind kind) {
+    const bool ownPipeline = !Pipeline;
+    if (ownPipeline) {
+        // A walk outside a pass: a pipeline of its own for this walk.
+        if (SearchPass && !Scanner) Scanner = std::make_unique<TLineScanner>(SearchData);
+        NeedsRecords = SearchHost.NeedsRecords();
+        Today = static_cast<int64_t>(std::floor(Clock()));
+        StartPipeline();
+    }
+    try {
+        Walk(folder, fileSpec, kind);
+        FinishFiles();
+    } catch (...) {
+        DropJobs();
+        if (ownPipeline) Pipeline.reset();
+        throw;
+    }
+    if (ownPipeline) Pipeline.reset();
+}
+
+void TSearchEngine::Walk(const std::string& folder, const std::string& fileSpec, TWalkKind kind) {
     std::vector<FindEntry> entries;
     // A folder that cannot be listed (gone, unreadable, path too long) has no entries.
     ListFolder(folder, "*.*", entries);
@@ -177,7 +231,7 @@ void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fil
             // passed over without a message (one too long to be opened was
             // reported above).
             const std::string sub = JoinPath(folder, entry.Name);
-            if (!skipped && !PathTooLong(sub)) WalkFolder(sub, fileSpec, kind);
+            if (!skipped && !PathTooLong(sub)) Walk(sub, fileSpec, kind);
         } else if (!filesDone) {
             filesDone = true;
             ProcessFiles(folder, fileSpec, kind);
@@ -189,9 +243,11 @@ void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fil
 
 void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& fileSpec,
                                  TWalkKind kind) {
-    CurrentFolder = folder;
+    if (kind == TWalkKind::ZipPass) CurrentFolder = folder;
     std::vector<FindEntry> entries;
     ListFolder(folder, fileSpec, entries);
+    // The probes of this listing's files find them in the folder as listed.
+    std::shared_ptr<TSharedFolder> listed;
     for (const FindEntry& entry : entries) {
         // A path too long to be opened is not searched (the walk reported it).
         if (entry.Kind == EntryKind::Folder || PathTooLong(JoinPath(folder, entry.Name))) {
@@ -199,43 +255,196 @@ void TSearchEngine::ProcessFiles(const std::string& folder, const std::string& f
             if (StopRequested) break;
             continue;
         }
-        auto record = std::make_unique<TFileData>(folder, entry.Name);
-
         if (kind == TWalkKind::ZipPass) {
-            // Archives are neither counted as searched nor as skipped.
+            // Archives are neither counted as searched nor as skipped; each
+            // is searched on its own, after everything before it.
+            FinishFiles();
+            auto record = std::make_unique<TFileData>(folder, entry.Name);
             SearchZip(*record);
             CurrentFolder = folder;
             record.reset();
-        } else {
-            if (kind == TWalkKind::Members) {
-                record->InZip = true;
-                record->ZipName = ZipPath;
-            }
-            if (const char* reason = SkipReason(*record)) {
-                ++FilesSkipped;
-                if (SearchPass && SearchData.ShowLog)
-                    SearchHost.WriteMessageLine("Skipped: " + record->FullPath + ", " + reason);
-                PublishStats();
-                record.reset();
-            } else {
-                CurrentFile = entry.Name;
-                ++FilesSearched;
-                BytesSearched += record->Size;
-                PublishStats();
-                const int32_t found = SearchFile(std::move(record));
-                MatchCount += found;
-                if (found > 0) ++FilesWithMatches;
-            }
+            SearchHost.PumpMessage();
+            if (StopRequested) break;
+            continue;
         }
-        SearchHost.PumpMessage();
+        auto job = std::make_unique<TSearchJob>();
+        if (!listed) listed = std::make_shared<TSharedFolder>(folder);
+        job->Folder = listed;
+        job->Name = entry.Name;
+        if (kind == TWalkKind::Members) {
+            job->Member = true;
+            job->ZipName = ZipPath;
+        }
+        Yield(std::move(job));
         if (StopRequested) break;
     }
+    // The workers start on the folder's files at once.
+    FlushJobs();
+}
+
+void TSearchEngine::Yield(std::unique_ptr<TSearchJob> job) {
+    if (Pipeline->Workers() == 0) {
+        Pipeline->Add(std::move(job));
+        DeliverHead();
+        return;
+    }
+    // Jobs go to the workers a few at a time, with one wake-up.
+    Batch.push_back(std::move(job));
+    if (Batch.size() >= BatchSize) FlushJobs();
+}
+
+void TSearchEngine::FlushJobs() {
+    if (!Pipeline || Batch.empty()) return;
+    Pipeline->AddAll(Batch);
+    // What is ready goes out at once; a full pipeline waits for its first file.
+    if (!DeliverReady()) return;
+    while (Pipeline->Full())
+        if (!DeliverHead()) return;
+}
+
+void TSearchEngine::FinishFiles() {
+    if (!Pipeline) return;
+    FlushJobs();
+    while (!Pipeline->Empty())
+        if (!DeliverHead()) break;
+}
+
+void TSearchEngine::DropJobs() {
+    Batch.clear();
+    if (Pipeline) Pipeline->Clear();
+}
+
+bool TSearchEngine::DeliverReady() {
+    std::vector<std::unique_ptr<TSearchJob>> ready;
+    while (Pipeline->PopDone(ready, 256) > 0) {
+        for (auto& job : ready) {
+            if (job->Abandoned) {
+                DropJobs();
+                return false;
+            }
+            if (job->Walked)
+                DeliverWalked(*job, true);
+            else
+                DeliverListed(*job, true);
+            if (StopRequested) {
+                DropJobs();
+                return false;
+            }
+            job.reset();
+        }
+        ready.clear();
+    }
+    return true;
+}
+
+bool TSearchEngine::DeliverHead() {
+    TSearchJob* job = Pipeline->WaitHead(TSearchJob::TStage::Classified, WaitPump);
+    if (job == nullptr) return false;
+    if (job->Abandoned) {
+        // Taken after a stop: it and everything after it stay undelivered.
+        DropJobs();
+        return false;
+    }
+    if (job->Walked)
+        DeliverWalked(*job, false);
+    else
+        DeliverListed(*job, false);
+    // A worker may still be ending a job that skipped its scan.
+    Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
+    Pipeline->PopHead();
+    if (StopRequested) {
+        DropJobs();
+        return false;
+    }
+    return true;
+}
+
+void TSearchEngine::DeliverWalked(TSearchJob& job, bool done) {
+    TFileData& record = *job.Record;
+    CurrentFolder = record.Folder;
+    if (const char* reason = job.Reason) {
+        ++FilesSkipped;
+        if (SearchPass && SearchData.ShowLog)
+            SearchHost.WriteMessageLine("Skipped: " + record.FullPath + ", " + reason);
+        PublishStats();
+    } else {
+        CurrentFile = record.FileName;
+        ++FilesSearched;
+        BytesSearched += record.Size;
+        PublishStats();
+        const int32_t found = SearchFile(job, done);
+        MatchCount += found;
+        if (found > 0) ++FilesWithMatches;
+    }
+    SearchHost.PumpMessage();
+}
+
+void TSearchEngine::DeliverListed(TSearchJob& job, bool done) {
+    const TFileData& record = *job.Record;
+    ++FilesSearched;
+    BytesSearched += record.Size;
+    CurrentFolder = record.Folder;
+    CurrentFile = record.FileName;
+    const int32_t found = SearchFile(job, done);
+    MatchCount += found;
+    if (found > 0) ++FilesWithMatches;
+    PublishStats();
+}
+
+int32_t TSearchEngine::SearchFile(TSearchJob& job, bool done) {
+    if (!SearchPass) {
+        ++SearchStats.FilesCounted;
+        SearchHost.PumpMessage();
+        return 0;
+    }
+    if (!done) Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
+    const int32_t found = job.Found;
+    if (found > 0) {
+        TFileData* row = job.Record.get();
+        if (SearchHost.KeepsResults()) FileList.Add(std::move(job.Record));
+        SearchHost.AddFileRow(row);
+    }
+    return found;
+}
+
+void TSearchEngine::ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const {
+    // A listed record is searched again as it is, without filters.
+    if (!job.Walked) return;
+    job.Record = std::make_unique<TFileData>(job.Folder->Path, job.Name, TFileData::TUnprobed{});
+    TFileData& record = *job.Record;
+    if (job.Member) {
+        record.InZip = true;
+        record.ZipName = job.ZipName;
+    }
+    // The search pass keeps what the probe opened and read for the scan.
+    TProbedFile* keep = SearchPass ? &scratch.Probed : nullptr;
+    record.ApplyProbe(ProbeFile(record.FullPath, TFileData::ClassifyBytes, keep, *job.Folder));
+    job.Folder.reset();
+    job.Reason = SkipReasonOn(record, Today);
+    if (job.Reason != nullptr) scratch.Probed.Close();
+}
+
+void TSearchEngine::ScanJob(TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread) {
+    if (!SearchPass || !Scanner) return;
+    TFileData& record = *job.Record;
+    if (!NeedsRecords) record.Matches.CountOnly();
+    TScanControl control;
+    control.StopFlag = &StopRequested;
+    // Only the search thread turns the host's event loop, line by line.
+    if (onSearchThread && WaitPump) control.Pump = WaitPump;
+    job.Found = ScanFile(record, scratch.Probed, *Scanner, control, record.Matches);
+    job.Bytes =
+        NeedsRecords ? static_cast<std::size_t>(record.Matches.Count()) * sizeof(TMatch) : 0;
 }
 
 const char* TSearchEngine::SkipReason(const TFileData& record) const {
+    return SkipReasonOn(record, static_cast<int64_t>(std::floor(Clock())));
+}
+
+const char* TSearchEngine::SkipReasonOn(const TFileData& record, int64_t today) const {
     const char* reason = nullptr;
     if (!SizeFilterPasses(record)) reason = SkipSize;
-    if (!DateFilterPasses(record)) reason = SkipDate;
+    if (!DateFilterPassesOn(record, today)) reason = SkipDate;
     // A file that could not be classified (class 0) passes both class filters.
     if (SearchData.SkipTextFiles && record.FileClass == FileClassText) reason = SkipText;
     if (SearchData.SkipBinaryFiles && record.FileClass == FileClassBinary) reason = SkipBinary;
@@ -261,17 +470,21 @@ bool TSearchEngine::SizeFilterPasses(const TFileData& record) const {
 }
 
 bool TSearchEngine::DateFilterPasses(const TFileData& record) const {
+    return DateFilterPassesOn(record, static_cast<int64_t>(std::floor(Clock())));
+}
+
+bool TSearchEngine::DateFilterPassesOn(const TFileData& record, int64_t today) const {
     // F: the file's date rounded to the nearest day (after noon counts as
-    // the next day, noon itself as the even one); T: today's day number.
+    // the next day, noon itself as the even one); T: today's day number,
+    // taken once per pass.
     const auto fileDay = static_cast<int64_t>(RoundToDay(record.DateTime));
-    const auto today = [this] { return static_cast<int64_t>(std::floor(Clock())); };
     switch (SearchData.DateFilterMode) {
     case 0:
         return true;
     case 1:
-        return fileDay < today() - SearchData.GreaterThanDays;
+        return fileDay < today - SearchData.GreaterThanDays;
     case 2:
-        return fileDay > today() - SearchData.LessThanDays;
+        return fileDay > today - SearchData.LessThanDays;
     case 3:
         return SearchData.MinDate < record.DateTime && record.DateTime < SearchData.MaxDate;
     default:
@@ -289,30 +502,6 @@ void TSearchEngine::PublishStats() {
     SearchStats.CurrentFile = CurrentFile;
     SearchStats.CurrentFolder = InZipPass ? ZipPath : CurrentFolder;
     ShowSearchStatus(SearchHost, SearchStats, true, SearchData.CountFilesFirst);
-}
-
-TScanControl TSearchEngine::ScanControl() {
-    TScanControl control;
-    control.StopFlag = &StopRequested;
-    if (SearchHost.PumpsEvents()) control.Pump = [this] { SearchHost.PumpMessage(); };
-    return control;
-}
-
-int32_t TSearchEngine::SearchFile(std::unique_ptr<TFileData> record) {
-    if (!SearchPass) {
-        ++SearchStats.FilesCounted;
-        SearchHost.PumpMessage();
-        return 0;
-    }
-    if (!Scanner) Scanner = std::make_unique<TLineScanner>(SearchData);
-    if (!SearchHost.NeedsRecords()) record->Matches.CountOnly();
-    const int32_t found = ScanFile(*record, *Scanner, ScanControl(), record->Matches);
-    if (found > 0) {
-        TFileData* row = record.get();
-        if (SearchHost.KeepsResults()) FileList.Add(std::move(record));
-        SearchHost.AddFileRow(row);
-    }
-    return found;
 }
 
 void TSearchEngine::SearchZip(TFileData& archive) {

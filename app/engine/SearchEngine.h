@@ -15,6 +15,19 @@
 // own files, the others after. Dot-named entries are never walked or started
 // from; links to folders and special files are never reported by the listing.
 //
+// Every file goes through a pipeline (SearchPipeline.h): the walk makes a job
+// of it in walk order, a worker probes it, applies the filters and scans it,
+// and the search thread delivers the jobs strictly in walk order, doing per
+// file what a walk does file by file: counters, skip log line, stats, list
+// and row, a turn of the event loop. While the next file is not ready the
+// search thread waits for it with the event loop running. With one thread
+// there are no workers and each file is probed, filtered and scanned on
+// the search thread as it is delivered; with more, the files of a folder
+// (and of the folders after it, up to the pipeline's bound) are worked on
+// ahead. Everything pending is delivered before a top folder's ZIP pass,
+// before an archive's members are cleaned up and before a folder failure is
+// shown, so every host call comes in the order a single thread makes it.
+//
 // Counters are per pass: each pass starts by zeroing them and clearing
 // StopRequested. The counting pass (SearchPass false) only counts the files
 // that would be searched and publishes nothing. Stop is tested between top
@@ -32,6 +45,7 @@
 #include "ZipSearcher.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,11 +72,35 @@ inline constexpr const char* SkipText = "File is text";
 inline constexpr const char* SkipBinary = "File is binary";
 inline constexpr const char* SkipZip = "File is a ZIP and ZIPs contents are being searched";
 
+class TSearchPipeline;
+struct TSearchJob;
+struct TWorkerScratch;
+
 class TSearchEngine {
-  public:
+public:
+    // The most workers a pass runs: each holds a line-library stream while
+    // it reads a text file, and the results document needs one of the 37.
+    static constexpr int MaxWorkers = 32;
+    // Jobs in the pipeline per worker, and the records (bytes) the scanned
+    // jobs not yet delivered may hold before workers wait for the delivery.
+    static constexpr std::size_t JobsPerWorker = 1024;
+    static constexpr std::size_t MaxJobs = 8192;
+    static constexpr std::size_t MaxPendingBytes = std::size_t{8} << 20;
     TSearchEngine(TSearchData& data, TSearchStats& stats, TFileList& list, TSearchHost& host);
     TSearchEngine(const TSearchEngine&) = delete;
     TSearchEngine& operator=(const TSearchEngine&) = delete;
+    ~TSearchEngine();
+
+    // Search threads: 1 searches on the search thread alone, 0 on one
+    // worker per usable processor, N on N workers (at most MaxWorkers).
+    // Read at the start of each pass.
+    int Threads = 1;
+    // The workers a pass with Threads runs (0: none, the search thread works).
+    int WorkerCount() const;
+    // The pipeline's bounds for a pass with workers: jobs in it (0: JobsPerWorker
+    // per worker, at most MaxJobs) and bytes of records scanned ahead.
+    std::size_t JobLimit = 0;
+    std::size_t PendingBytesLimit = MaxPendingBytes;
 
     // Counters of the running pass.
     int32_t FilesWithMatches = 0; // files searched with at least one match
@@ -88,8 +126,12 @@ class TSearchEngine {
     void RunPass();
     // All specifications, then the ZIP pass, over one entry of Folders.
     void SearchFolder(const std::string& folder);
-    // One specification over folder and, with recursion, its subfolders.
+    // One specification over folder and, with recursion, its subfolders;
+    // every file found is delivered when it returns.
     void WalkFolder(const std::string& folder, const std::string& fileSpec, TWalkKind kind);
+    // Delivers every file still in the pipeline, in order (after a stop
+    // the files not yet delivered are dropped).
+    void FinishFiles();
     // Entries whose path is too long to be opened by name are not searched;
     // each folder holding some is reported once (a message the console turns
     // into exit status 2).
@@ -105,12 +147,6 @@ class TSearchEngine {
 
     // Copies the counters into the stats and shows them (search pass only).
     void PublishStats();
-
-    // Searches one file that passed the filters and returns its number of
-    // records. With records the result list takes the record and the host
-    // gets its row; without, the record is released. In the counting pass
-    // it only adds 1 to FilesCounted.
-    int32_t SearchFile(std::unique_ptr<TFileData> record);
 
     // Hands an archive found by the ZIP pass to the installed searcher, with
     // ZipPath naming it meanwhile; without a searcher it does nothing.
@@ -128,10 +164,39 @@ class TSearchEngine {
     std::function<TDateTime()> Clock;
     std::function<double()> Timer;
 
-  private:
+private:
+    void Walk(const std::string& folder, const std::string& fileSpec, TWalkKind kind);
     void ProcessFiles(const std::string& folder, const std::string& fileSpec, TWalkKind kind);
     void SearchListAgain();
-    TScanControl ScanControl();
+    bool DateFilterPassesOn(const TFileData& record, int64_t today) const;
+    const char* SkipReasonOn(const TFileData& record, int64_t today) const;
+
+    // The pipeline of the running pass.
+    void StartPipeline();
+    void Yield(std::unique_ptr<TSearchJob> job);
+    // Hands the batched jobs to the workers and delivers what is ready.
+    void FlushJobs();
+    // Drops the jobs not yet delivered (after a stop or a failure).
+    void DropJobs();
+    // Delivers the first job; false when the pass stopped and the jobs
+    // left were dropped, or there was none.
+    bool DeliverHead();
+    // Delivers the jobs at the front that are done; false when the pass
+    // stopped and the jobs left were dropped.
+    bool DeliverReady();
+    // done: the job is out of the pipeline and Done; else it is the first
+    // job, waited for as each step is needed.
+    void DeliverWalked(TSearchJob& job, bool done);
+    void DeliverListed(TSearchJob& job, bool done);
+    // The delivery's part of searching one file that passed the filters:
+    // waits for its scan and returns its number of records. With records
+    // the result list takes the record and the host gets its row. In the
+    // counting pass it only adds 1 to FilesCounted.
+    int32_t SearchFile(TSearchJob& job, bool done);
+    // The two steps of a job, on a worker or (onSearchThread) in the
+    // delivery: probe and filters; scan.
+    void ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const;
+    void ScanJob(TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread);
 
     TSearchData& SearchData;
     TSearchStats& SearchStats;
@@ -139,6 +204,12 @@ class TSearchEngine {
     TSearchHost& SearchHost;
     TZipSearcher* ZipSearcher = nullptr;
     std::unique_ptr<TLineScanner> Scanner; // made at the start of each search pass
+    std::unique_ptr<TSearchPipeline> Pipeline;
+    static constexpr std::size_t BatchSize = 32;
+    std::vector<std::unique_ptr<TSearchJob>> Batch; // jobs not yet handed to the workers
+    std::function<void()> WaitPump; // the host's pump while waiting, when it has events
+    int64_t Today = 0;              // today's day number, fixed for a pass
+    bool NeedsRecords = true;       // the host wants the matches, not only their number
 };
 
 // Texts of the folder failure, shown in the search pass.

@@ -21,15 +21,21 @@ std::string StemOf(const std::string& name) {
 
 } // namespace
 
-TFileData::TFileData(const std::string& folder, const std::string& name, TShell* shell)
+TFileData::TFileData(const std::string& folder, const std::string& name, TUnprobed)
     : Folder(folder), FileName(name) {
     FullPath =
         !Folder.empty() && Folder.back() == '/' ? Folder + FileName : Folder + "/" + FileName;
     Extension = ExtensionOf(FullPath);
     StemPath = Folder + "/" + StemOf(FileName);
-    if (shell) SetShellInfo(*shell);
+}
 
-    const FileProbeResult probe = ProbeFile(FullPath, ClassifyBytes);
+TFileData::TFileData(const std::string& folder, const std::string& name, TShell* shell)
+    : TFileData(folder, name, TUnprobed{}) {
+    if (shell) SetShellInfo(*shell);
+    ApplyProbe(ProbeFile(FullPath, ClassifyBytes));
+}
+
+void TFileData::ApplyProbe(const FileProbeResult& probe) {
     if (!probe.Opened) return;
     DateTime = probe.DateTime;
     ModifiedNs = probe.ModifiedNs;

@@ -21,6 +21,8 @@
 
 namespace lintrove {
 
+struct FileProbeResult;
+
 enum : uint8_t { FileClassUnknown = 0, FileClassText = 1, FileClassBinary = 2 };
 
 class TFileData {
@@ -51,6 +53,13 @@ public:
     std::string ZipName; // full path of the archive holding the member
 
     TFileData(const std::string& folder, const std::string& name, TShell* shell = nullptr);
+
+    // The path texts only: the file is not looked at (class 0, size 0,
+    // date 0) until ApplyProbe gives what a probe of FullPath found. The
+    // search makes its records this way and probes them where it searches.
+    struct TUnprobed {};
+    TFileData(const std::string& folder, const std::string& name, TUnprobed);
+    void ApplyProbe(const FileProbeResult& probe);
 
     // Copies every field but Matches, which starts empty; the icon is shared.
     TFileData(const TFileData& source);

@@ -17,6 +17,7 @@ void TProgramData::SetDefaults() {
     OMWAS = false;
     ExitConfirm = true;
     ShowDlgOnStart = true;
+    SearchThreads = 0;
 }
 
 void TProgramData::ReadSettings() {
@@ -34,6 +35,7 @@ void TProgramData::ReadSettings(TRegistry& registry) {
     ExpertMode = HorizontalSplit = ShortFilenames = OMWAS = ExitConfirm = ShowDlgOnStart = false;
     EditorCommand.clear();
     MatchWindow = 0;
+    SearchThreads = 0;
     try {
         ExpertMode = registry.ReadBool("Expert Mode");
         HorizontalSplit = registry.ReadBool("Horizontal Split");
@@ -45,6 +47,11 @@ void TProgramData::ReadSettings(TRegistry& registry) {
         ShowDlgOnStart = registry.ReadBool("ShowDlgOnStart");
     } catch (const ERegistryError&) {
         // Ends the reading; what was read is kept.
+    }
+    try {
+        SearchThreads = std::clamp(registry.ReadInteger("Search Threads"), 0, SearchThreadsMax);
+    } catch (const ERegistryError&) {
+        SearchThreads = 0;
     }
 }
 
@@ -63,6 +70,7 @@ void TProgramData::WriteSettings(TRegistry& registry) const {
     registry.WriteBool("OMWAS", OMWAS);
     registry.WriteBool("ExitConfirm", ExitConfirm);
     registry.WriteBool("ShowDlgOnStart", ShowDlgOnStart);
+    registry.WriteInteger("Search Threads", SearchThreads);
 }
 
 } // namespace lintrove

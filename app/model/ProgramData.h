@@ -7,7 +7,9 @@
 // Filenames", "Match Window", "OMWAS", "ExitConfirm", "ShowDlgOnStart"; a
 // boolean or integer that is missing or of another type ends the reading
 // there, and the fields not yet read stay false, 0 or empty (a missing
-// "Editor Command" reads as empty and the reading goes on).
+// "Editor Command" reads as empty and the reading goes on). "Search Threads"
+// is read after them on its own: without it (a store written before it
+// existed) it is 0, and a bad value does not end the reading of the others.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +25,14 @@ inline constexpr const char* DefaultEditorCommand = "xdg-open $f";
 // The most lines of context around a match the views show; a stored value
 // outside 0..MatchWindowMax is brought into it.
 inline constexpr int32_t MatchWindowMax = 10;
+// The most search threads the preferences offer; a stored value outside
+// 0..SearchThreadsMax is brought into it.
+inline constexpr int32_t SearchThreadsMax = 64;
 
 enum : uint8_t { RunStateIdle = 0, RunStateSearching = 1, RunStateLoadingView = 2 };
 
 class TProgramData {
-  public:
+public:
     // Not stored; set by the main window when it is created.
     std::string ProgramFolder; // folder of the program file, no trailing "/"
     std::string HelpFile;
@@ -46,6 +51,9 @@ class TProgramData {
     bool ExitConfirm = false;
     bool ShowDlgOnStart = false;
     bool OMWAS = false; // show all matches when a search completes
+    // Search threads: 0 one per processor (the default), 1 the search on the
+    // window's own thread alone, N that many.
+    int32_t SearchThreads = 0;
 
     // Every stored field to its default (what a missing key gives).
     void SetDefaults();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace lintrove {
 namespace {
@@ -53,22 +54,41 @@ std::size_t ReadUpTo(int fd, char* into, std::size_t size, int64_t length, bool&
 // of from the root.
 struct TKeeperState {
     int Active = 0;
-    TKeptFile Kept;
-    std::string FolderPath;
-    int FolderFd = -1;
+    TProbedFile Kept;
+    TProbeFolder Folder;
 };
 
 thread_local TKeeperState Keeper;
 
-void CloseFolder() {
-    if (Keeper.FolderFd >= 0) ::close(Keeper.FolderFd);
-    Keeper.FolderFd = -1;
-    Keeper.FolderPath.clear();
+} // namespace
+
+TProbedFile& TProbedFile::operator=(TProbedFile&& other) noexcept {
+    if (this == &other) return *this;
+    Close();
+    Path = std::move(other.Path);
+    Fd = std::exchange(other.Fd, -1);
+    Size = other.Size;
+    Block = std::move(other.Block);
+    Used = std::exchange(other.Used, 0);
+    WholeFile = std::exchange(other.WholeFile, false);
+    return *this;
 }
 
-// The descriptor to open path's name from and the name: its kept folder
-// and the last segment, or AT_FDCWD and the whole path.
-int FolderOf(const std::string& path, const char*& name) {
+void TProbedFile::Close() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    Path.clear();
+    Used = 0;
+    WholeFile = false;
+}
+
+void TProbeFolder::Forget() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    Path.clear();
+}
+
+int TProbeFolder::Use(const std::string& path, uint64_t listing, const char*& name) {
     name = path.c_str();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 == path.size()) return AT_FDCWD;
@@ -78,26 +98,17 @@ int FolderOf(const std::string& path, const char*& name) {
     if (path.size() >= PATH_MAX) return AT_FDCWD;
     const std::string_view folder =
         slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
-    if (Keeper.FolderFd < 0 || folder != Keeper.FolderPath) {
-        CloseFolder();
+    if (Fd < 0 || folder != Path || listing != Listing) {
+        Forget();
         const int fd = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return AT_FDCWD;
-        Keeper.FolderFd = fd;
-        Keeper.FolderPath = folder;
+        Fd = fd;
+        Path = folder;
+        Listing = listing;
     }
     name = path.c_str() + slash + 1;
-    return Keeper.FolderFd;
+    return Fd;
 }
-
-void CloseKept() {
-    if (Keeper.Kept.Fd >= 0) ::close(Keeper.Kept.Fd);
-    Keeper.Kept.Fd = -1;
-    Keeper.Kept.Path.clear();
-    Keeper.Kept.Used = 0;
-    Keeper.Kept.WholeFile = false;
-}
-
-} // namespace
 
 TProbeKeeper::TProbeKeeper() {
     ++Keeper.Active;
@@ -105,34 +116,75 @@ TProbeKeeper::TProbeKeeper() {
 
 TProbeKeeper::~TProbeKeeper() {
     if (--Keeper.Active == 0) {
-        CloseKept();
-        CloseFolder();
+        Keeper.Kept.Close();
+        Keeper.Folder.Forget();
         // A large file's block is not held between searches.
         std::vector<char>().swap(Keeper.Kept.Block);
     }
 }
 
 TKeptFile* KeptProbe(const std::string& path) {
-    TKeptFile& kept = Keeper.Kept;
-    return kept.Fd >= 0 && kept.Path == path ? &kept : nullptr;
+    return Keeper.Kept.Holds(path) ? &Keeper.Kept : nullptr;
 }
 
 void ReleaseKeptProbe() {
-    CloseKept();
+    Keeper.Kept.Close();
 }
 
 void ForgetProbeFolder() {
-    CloseFolder();
+    Keeper.Folder.Forget();
 }
 
 FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
-    FileProbeResult result;
-    const bool keep = Keeper.Active > 0;
-    if (keep) CloseKept();
-    struct stat st {};
+    if (Keeper.Active > 0) return ProbeFile(path, headSize, &Keeper.Kept, &Keeper.Folder);
+    return ProbeFile(path, headSize, nullptr);
+}
+
+TSharedFolder::~TSharedFolder() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+int TSharedFolder::Descriptor() {
+    std::call_once(Opened, [this] {
+        Fd = ::open(Path.empty() ? "/" : Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    });
+    return Fd;
+}
+
+namespace {
+
+FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::size_t headSize,
+                        TProbedFile* into);
+
+} // namespace
+
+FileProbeResult ProbeFile(const std::string& path, std::size_t headSize, TProbedFile* into,
+                          TSharedFolder& folder) {
+    const std::size_t slash = path.rfind('/');
+    // As with a kept folder: a path too long to be opened by name is not
+    // reached through its folder either.
+    if (slash == std::string::npos || slash + 1 == path.size() || path.size() >= PATH_MAX)
+        return ProbeAt(AT_FDCWD, path.c_str(), path, headSize, into);
+    const int at = folder.Descriptor();
+    if (at < 0) return ProbeAt(AT_FDCWD, path.c_str(), path, headSize, into);
+    return ProbeAt(at, path.c_str() + slash + 1, path, headSize, into);
+}
+
+FileProbeResult ProbeFile(const std::string& path, std::size_t headSize, TProbedFile* into,
+                          TProbeFolder* folder, uint64_t listing) {
     const char* name = path.c_str();
-    const int folder = keep ? FolderOf(path, name) : AT_FDCWD;
-    const int fd = OpenRegular(folder, name, st);
+    const int at = folder ? folder->Use(path, listing, name) : AT_FDCWD;
+    return ProbeAt(at, name, path, headSize, into);
+}
+
+namespace {
+
+FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::size_t headSize,
+                        TProbedFile* into) {
+    FileProbeResult result;
+    if (into) into->Close();
+    struct stat st {};
+    const int fd = OpenRegular(at, name, st);
     if (fd < 0) return result;
     result.Opened = true;
     result.DateTime = FileTimeToDateTime(st.st_mtime);
@@ -142,17 +194,16 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     result.Inode = static_cast<uint64_t>(st.st_ino);
     bool metEnd = false;
     std::size_t got = 0;
-    if (keep) {
+    if (into) {
         // One read of a block that holds the head and, for most files, the
         // whole file; the head is its start, exactly as a read of headSize
         // bytes would give it.
-        TKeptFile& kept = Keeper.Kept;
         // The block only ever grows, so it is not cleared for every file.
         const std::size_t block = std::max(headSize, TProbeKeeper::BlockSize);
-        if (kept.Block.size() < block) kept.Block.resize(block);
-        got = ReadUpTo(fd, kept.Block.data(), block, result.Size, metEnd);
-        kept.Used = got;
-        result.Head.assign(kept.Block.data(), std::min(got, headSize));
+        if (into->Block.size() < block) into->Block.resize(block);
+        got = ReadUpTo(fd, into->Block.data(), block, result.Size, metEnd);
+        into->Used = got;
+        result.Head.assign(into->Block.data(), std::min(got, headSize));
     } else {
         result.Head.resize(headSize);
         got = ReadUpTo(fd, result.Head.data(), headSize, result.Size, metEnd);
@@ -160,24 +211,36 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     }
     if (result.Size > 0) {
         const auto lastAt = static_cast<std::size_t>(result.Size - 1);
-        if (keep && metEnd && got == lastAt + 1) {
-            result.EndsWithLineFeed = Keeper.Kept.Block[lastAt] == '\n';
+        if (into && metEnd && got == lastAt + 1) {
+            result.EndsWithLineFeed = into->Block[lastAt] == '\n';
         } else {
             char last = 0;
             if (pread(fd, &last, 1, static_cast<off_t>(lastAt)) == 1)
                 result.EndsWithLineFeed = last == '\n';
         }
     }
-    if (!keep) {
+    if (!into) {
         ::close(fd);
         return result;
     }
-    TKeptFile& kept = Keeper.Kept;
-    kept.Path = path;
-    kept.Fd = fd;
-    kept.Size = result.Size;
-    kept.WholeFile = metEnd;
+    into->Path = path;
+    into->Fd = fd;
+    into->Size = result.Size;
+    into->WholeFile = metEnd;
     return result;
+}
+
+} // namespace
+
+bool OpenProbedFile(const std::string& path, TProbedFile& into) {
+    into.Close();
+    struct stat st {};
+    const int fd = OpenRegular(AT_FDCWD, path.c_str(), st);
+    if (fd < 0) return false;
+    into.Path = path;
+    into.Fd = fd;
+    into.Size = static_cast<int64_t>(st.st_size);
+    return true;
 }
 
 bool FileStamp(const std::string& path, TFileStamp& stamp) {

@@ -1086,6 +1086,7 @@ void TMainForm::RunSearch() {
     LastRunSearch = SearchData;
     LastRunInverted = SearchData.Invert;
     CurrentMatch = -1;
+    Engine->Threads = ProgramData.SearchThreads;
     SearchRun->RunSearch();
 }
 

@@ -98,6 +98,16 @@ QWidget* TPreferencesDlg::MakeOptionsSheet() {
     column->addWidget(OMWAS);
     column->addWidget(ShowDlgOnStart);
     column->addWidget(ExitConfirm);
+
+    SearchThreads = Named(new QSpinBox(sheet), "SearchThreads");
+    SearchThreads->setRange(0, SearchThreadsMax);
+    SearchThreads->setMinimumWidth(33);
+    auto* threads = new QHBoxLayout;
+    threads->addWidget(MakeLabel(tr("Search threads:"), sheet));
+    threads->addWidget(SearchThreads);
+    threads->addWidget(MakeLabel(tr("[0 = one per processor, 1 = no extra threads]"), sheet));
+    threads->addStretch(1);
+    column->addLayout(threads);
     column->addStretch(1);
     return sheet;
 }
@@ -145,6 +155,7 @@ void TPreferencesDlg::showEvent(QShowEvent* event) {
 void TPreferencesDlg::FormShow() {
     MatchWindowSize->setValue(Data.MatchWindow);
     OMWAS->setChecked(Data.OMWAS);
+    SearchThreads->setValue(Data.SearchThreads);
     ShowDlgOnStart->setChecked(Data.ShowDlgOnStart);
     ExitConfirm->setChecked(Data.ExitConfirm);
     EditorCommand->setText(FromBytes(Data.EditorCommand));
@@ -154,6 +165,7 @@ void TPreferencesDlg::FormShow() {
 void TPreferencesDlg::OKBtnClick() {
     Data.MatchWindow = MatchWindowSize->value();
     Data.OMWAS = OMWAS->isChecked();
+    Data.SearchThreads = SearchThreads->value();
     Data.ShowDlgOnStart = ShowDlgOnStart->isChecked();
     Data.ExitConfirm = ExitConfirm->isChecked();
     Data.EditorCommand = ToBytes(EditorCommand->text());

@@ -26,7 +26,7 @@ class TProgramData;
 
 class TPreferencesDlg : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TPreferencesDlg(TProgramData& programData, QWidget* parent = nullptr);
 
     // Services; Help does nothing until the window gives it its help window.
@@ -45,6 +45,7 @@ class TPreferencesDlg : public QDialog {
     // The read-only number field and its arrows (UpDown1) are one spin box.
     QSpinBox* MatchWindowSize = nullptr;
     QCheckBox* OMWAS = nullptr;
+    QSpinBox* SearchThreads = nullptr; // 0: one per processor
     QCheckBox* ShowDlgOnStart = nullptr;
     QCheckBox* ExitConfirm = nullptr;
     QLineEdit* EditorCommand = nullptr;
@@ -55,16 +56,16 @@ class TPreferencesDlg : public QDialog {
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
 
-  public slots:
+public slots:
     void FormShow();
     void OKBtnClick();
     void PickFolderClick();
     void HelpBtnClick();
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     QWidget* MakeOptionsSheet();
     QWidget* MakeEditorSheet();
     QWidget* MakeCompatSheet();
