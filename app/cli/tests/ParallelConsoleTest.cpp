@@ -1,79 +1,31 @@
 // ParallelConsoleTest.cpp - the console twin writes exactly the same bytes
 // with any number of search threads, in every output mode.
+#include "ConsoleRun.h"
 #include "TestFolder.h"
+#include "TestZip.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
-#include <fcntl.h>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using lintrove::testing::TestFolder;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void Write(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 
-// Standard output, standard error and the exit status of lintrove run in cwd.
+// Standard output, standard error and the exit status of lintrove run in
+// cwd, as one text to compare.
 std::string RunLintrove(const std::vector<std::string>& args, const std::string& cwd) {
-    const std::string outPath = cwd + "/.stdout";
-    const std::string errPath = cwd + "/.stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        setenv("LINTROVE_HOME", cwd.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(LINTROVE_CLI));
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(LINTROVE_CLI, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    const int code =
-        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string result = "status " + std::to_string(code) + "\nout:\n" + ReadAll(outPath) +
-                         "err:\n" + ReadAll(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    return result;
-}
-
-void WriteZip(const std::string& path,
-              const std::vector<std::pair<std::string, std::string>>& members) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, data] : members) {
-        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
+    const TResult r = RunCli(args, cwd);
+    return "status " + std::to_string(r.Status) + "\nout:\n" + r.Out + "err:\n" + r.Err;
 }
 
 } // namespace
@@ -99,7 +51,8 @@ TEST(ParallelConsole, EveryModeWritesTheSameBytesWithAnyThreadCount) {
     Write(tree + "/c/locked.txt", "match\n");
     chmod((tree + "/c/locked.txt").c_str(), 0);
     Write(tree + "/.dot/hidden.txt", "match\n");
-    WriteZip(tree + "/a/pack.zip", {{"m.txt", "match\nno\nmatch\n"}, {"n.log", "match\n"}});
+    ASSERT_TRUE(lintrove::testing::WriteZip(
+        tree + "/a/pack.zip", {{"m.txt", "match\nno\nmatch\n"}, {"n.log", "match\n"}}));
 
     const std::vector<std::vector<std::string>> modes = {
         {"--list"},
