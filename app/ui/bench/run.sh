@@ -17,34 +17,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../../.." && pwd)
 root=${1:-/tmp/lintrove-bench}
 [[ $# -gt 0 ]] && shift
-mkdir -p "$root"
-root=$(cd "$root" && pwd)
-case "$root/" in
-"$repo"/*)
-    echo "run.sh: the tree folder must lie outside the repository ($repo)" >&2
-    exit 2
-    ;;
-esac
-
-sudo=
-[[ $(id -u) -ne 0 ]] && sudo=sudo
-missing=()
-for package in linux-source-6.1 python3; do
-    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    $sudo apt-get update
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
-
-tarball=/usr/src/linux-source-6.1.tar.xz
-tree=$root/linux-source-6.1
-if [[ ! -f $root/.unpack-done || ! -d $tree ]]; then
-    echo "Unpacking $tarball into $root ..." >&2
-    rm -rf "$tree" "$root/.unpack-done"
-    tar -xJf "$tarball" -C "$root"
-    touch "$root/.unpack-done"
-fi
+# shellcheck source=bench/kernel-tree.sh
+source "$repo/bench/kernel-tree.sh"
+kernel_tree run.sh "$repo" "$root" python3
 
 build=$repo/build-bench-window
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
