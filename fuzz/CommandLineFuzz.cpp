@@ -7,7 +7,7 @@
 // search string whole, and a folder without quotes or edge blanks whole.
 #include "FuzzSupport.h"
 
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 namespace {
 

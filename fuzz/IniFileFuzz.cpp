@@ -9,7 +9,7 @@
 // Loading the same bytes from a file must read like parsing them.
 #include "FuzzSupport.h"
 
-#include "IniFile.h"
+#include "platform/persistence/IniFile.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 // by OpenFileLink decodes to its path, line and column.
 #include "FuzzSupport.h"
 
-#include "DocumentLinks.h"
+#include "output/DocumentLinks.h"
 
 #include <cctype>
 

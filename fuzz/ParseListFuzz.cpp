@@ -7,7 +7,7 @@
 // quotes entries that hold a blank).
 #include "FuzzSupport.h"
 
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 namespace {
 

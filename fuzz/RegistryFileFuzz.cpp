@@ -9,8 +9,8 @@
 // there). An unparsable file must have been kept aside, byte for byte.
 #include "FuzzSupport.h"
 
-#include "AtomicFile.h"
-#include "Registry.h"
+#include "platform/persistence/AtomicFile.h"
+#include "platform/persistence/Registry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // count what it did consistently.
 #include "FuzzSupport.h"
 
-#include "Unzipper.h"
+#include "platform/archives/Unzipper.h"
 
 #include <dirent.h>
 #include <set>

@@ -1,7 +1,7 @@
 // ConsoleHost.cpp - the console host.
-#include "ConsoleHost.h"
+#include "cli/ConsoleHost.h"
 
-#include "FileData.h"
+#include "model/FileData.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 // standard error gets none of it.
 #pragma once
 
-#include "ConsoleOutput.h"
-#include "SearchHost.h"
-#include "SearchStats.h"
+#include "cli/ConsoleOutput.h"
+#include "engine/SearchHost.h"
+#include "model/SearchStats.h"
 
 #include <chrono>
 #include <cstdio>

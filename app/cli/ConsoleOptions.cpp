@@ -1,5 +1,5 @@
 // ConsoleOptions.cpp - the long options and the help text.
-#include "ConsoleOptions.h"
+#include "cli/ConsoleOptions.h"
 
 #include <charconv>
 #include <utility>

@@ -1,10 +1,10 @@
 // ConsoleOutput.cpp - the rows of --list, --files, --count and --lines.
-#include "ConsoleOutput.h"
+#include "cli/ConsoleOutput.h"
 
-#include "Export.h"
-#include "MatchWindow.h"
-#include "OpenFile.h"
-#include "RowTexts.h"
+#include "output/Export.h"
+#include "output/MatchWindow.h"
+#include "text/OpenFile.h"
+#include "output/RowTexts.h"
 
 #include <utility>
 

@@ -16,9 +16,9 @@
 // "'" (CsvSafeCell).
 #pragma once
 
-#include "ConsoleOptions.h"
-#include "FileData.h"
-#include "Shell.h"
+#include "cli/ConsoleOptions.h"
+#include "model/FileData.h"
+#include "model/Shell.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // ConsoleReplaceHost.cpp - the console's replace report.
-#include "ConsoleReplaceHost.h"
+#include "cli/ConsoleReplaceHost.h"
 
-#include "ConsoleOutput.h"
+#include "cli/ConsoleOutput.h"
 
 #include <charconv>
 #include <string_view>

@@ -16,8 +16,8 @@
 // written, which ends the run with the file in work left as it was.
 #pragma once
 
-#include "ReplaceDiff.h"
-#include "ReplaceEngine.h"
+#include "engine/ReplaceDiff.h"
+#include "engine/ReplaceEngine.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // ConsoleShell.cpp - TConsoleShell over Qt Core's MIME database.
-#include "ConsoleShell.h"
+#include "cli/ConsoleShell.h"
 
 #include <QFile>
 #include <QMimeDatabase>

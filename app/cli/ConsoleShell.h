@@ -2,7 +2,7 @@
 // twin from the shared MIME database. There are no icons on a terminal.
 #pragma once
 
-#include "Shell.h"
+#include "model/Shell.h"
 
 #include <memory>
 

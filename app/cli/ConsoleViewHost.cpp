@@ -1,10 +1,10 @@
 // ConsoleViewHost.cpp - the console's view host.
-#include "ConsoleViewHost.h"
+#include "cli/ConsoleViewHost.h"
 
-#include "FileData.h"
-#include "Paths.h"
-#include "TempFolder.h"
-#include "ZipExtract.h"
+#include "model/FileData.h"
+#include "platform/files/Paths.h"
+#include "platform/files/TempFolder.h"
+#include "platform/archives/ZipExtract.h"
 
 namespace lintrove {
 

@@ -4,7 +4,7 @@
 // once the search is over. Nothing is shown and nothing waits.
 #pragma once
 
-#include "ViewHost.h"
+#include "output/ViewHost.h"
 
 #include <atomic>
 

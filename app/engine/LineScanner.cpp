@@ -1,9 +1,9 @@
 // LineScanner.cpp - field selection, the three scan modes and the file loop.
-#include "LineScanner.h"
+#include "engine/LineScanner.h"
 
-#include "CharClass.h"
-#include "FileProbe.h"
-#include "OpenFile.h"
+#include "text/CharClass.h"
+#include "platform/files/FileProbe.h"
+#include "text/OpenFile.h"
 
 #include <algorithm>
 #include <cerrno>

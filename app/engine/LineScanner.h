@@ -20,13 +20,13 @@
 // and libpatx32 matches on one pattern from several threads at once.
 #pragma once
 
-#include "CharClass.h"
-#include "FileData.h"
-#include "MatchList.h"
-#include "Prefilter.h"
-#include "Rep.h"
-#include "SearchData.h"
-#include "Soundex.h"
+#include "text/CharClass.h"
+#include "model/FileData.h"
+#include "model/MatchList.h"
+#include "engine/Prefilter.h"
+#include "text/Rep.h"
+#include "model/SearchData.h"
+#include "engine/Soundex.h"
 
 #include <atomic>
 #include <cstdint>

@@ -23,7 +23,7 @@
 // middle of the file's data.
 #pragma once
 
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 // ReplaceDiff.cpp - the unified diff of a replace preview.
-#include "ReplaceDiff.h"
+#include "engine/ReplaceDiff.h"
 
 #include <cstdio>
 

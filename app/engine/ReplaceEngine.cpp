@@ -1,12 +1,12 @@
 // ReplaceEngine.cpp - the replace run, ReplaceInFile and the byte-exact
 // line reader it copies the original with.
-#include "ReplaceEngine.h"
+#include "engine/ReplaceEngine.h"
 
-#include "Paths.h"
-#include "ReplaceJournal.h"
-#include "ReplaceLock.h"
-#include "TempFolder.h"
-#include "UndoJournal.h"
+#include "platform/files/Paths.h"
+#include "platform/files/ReplaceJournal.h"
+#include "platform/files/ReplaceLock.h"
+#include "platform/files/TempFolder.h"
+#include "platform/files/UndoJournal.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -50,10 +50,10 @@
 // during a run are those of the modal confirmation.
 #pragma once
 
-#include "FileData.h"
-#include "FileList.h"
-#include "ProgramData.h"
-#include "ReplaceData.h"
+#include "model/FileData.h"
+#include "model/FileList.h"
+#include "model/ProgramData.h"
+#include "model/ReplaceData.h"
 
 #include <cstdint>
 #include <functional>

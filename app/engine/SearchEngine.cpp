@@ -1,14 +1,14 @@
 // SearchEngine.cpp - passes, folder walk, filters and the per-file search.
-#include "SearchEngine.h"
+#include "engine/SearchEngine.h"
 
-#include "CharClass.h"
-#include "FileProbe.h"
-#include "FolderList.h"
-#include "Paths.h"
-#include "Processors.h"
-#include "SearchPipeline.h"
-#include "SearchStatus.h"
-#include "Wildcard.h"
+#include "text/CharClass.h"
+#include "platform/files/FileProbe.h"
+#include "platform/files/FolderList.h"
+#include "platform/files/Paths.h"
+#include "platform/process/Processors.h"
+#include "engine/SearchPipeline.h"
+#include "engine/SearchStatus.h"
+#include "platform/files/Wildcard.h"
 
 #include <algorithm>
 #include <chrono>

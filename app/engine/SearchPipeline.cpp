@@ -1,5 +1,5 @@
 // SearchPipeline.cpp - the job window, its workers and the in-order take.
-#include "SearchPipeline.h"
+#include "engine/SearchPipeline.h"
 
 #include <algorithm>
 #include <chrono>

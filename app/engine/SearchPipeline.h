@@ -19,8 +19,8 @@
 // worked on (Abandoned); the delivery drops it and everything after it.
 #pragma once
 
-#include "FileData.h"
-#include "FileProbe.h"
+#include "model/FileData.h"
+#include "platform/files/FileProbe.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 // SearchRun.cpp - RunSearch.
-#include "SearchRun.h"
+#include "engine/SearchRun.h"
 
-#include "SearchStatus.h"
+#include "engine/SearchStatus.h"
 
 #include <exception>
 

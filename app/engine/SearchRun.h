@@ -8,8 +8,8 @@
 // a failure that escapes them is rethrown once the window is restored.
 #pragma once
 
-#include "SearchEngine.h"
-#include "SearchHost.h"
+#include "engine/SearchEngine.h"
+#include "engine/SearchHost.h"
 
 namespace lintrove {
 

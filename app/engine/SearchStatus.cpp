@@ -1,7 +1,7 @@
 // SearchStatus.cpp - status and details-bar texts.
-#include "SearchStatus.h"
+#include "engine/SearchStatus.h"
 
-#include "DateTime.h"
+#include "platform/dates/DateTime.h"
 
 #include <charconv>
 #include <clocale>

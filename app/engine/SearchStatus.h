@@ -5,9 +5,9 @@
 // given decimal separator and no grouping. Kilobytes are thousands of bytes.
 #pragma once
 
-#include "SearchData.h"
-#include "SearchHost.h"
-#include "SearchStats.h"
+#include "model/SearchData.h"
+#include "engine/SearchHost.h"
+#include "model/SearchStats.h"
 
 #include <string>
 

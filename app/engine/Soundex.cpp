@@ -1,7 +1,7 @@
 // Soundex.cpp - the phonetic code, the word walk and the search.
-#include "Soundex.h"
+#include "engine/Soundex.h"
 
-#include "CharClass.h"
+#include "text/CharClass.h"
 
 namespace lintrove {
 namespace {

@@ -1,10 +1,10 @@
 // ZipSearch.cpp - extraction into the work folder, the member walk, cleanup.
-#include "ZipSearch.h"
+#include "engine/ZipSearch.h"
 
-#include "FileData.h"
-#include "SearchEngine.h"
-#include "Unzipper.h"
-#include "ZipExtract.h"
+#include "model/FileData.h"
+#include "engine/SearchEngine.h"
+#include "platform/archives/Unzipper.h"
+#include "platform/archives/ZipExtract.h"
 
 namespace lintrove {
 

@@ -21,7 +21,7 @@
 // TSearchEngine::SetZipSearcher; it holds no state between archives.
 #pragma once
 
-#include "ZipSearcher.h"
+#include "engine/ZipSearcher.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // Only "-" begins an option: on this platform "/" begins every absolute path,
 // so a parameter starting with "/" is positional. F and P take the whole rest
 // of the parameter as their value (a path is not cut to a fixed length).
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // FileData.cpp - construction and classification of result records.
-#include "FileData.h"
+#include "model/FileData.h"
 
-#include "FileProbe.h"
+#include "platform/files/FileProbe.h"
 
 namespace lintrove {
 namespace {

@@ -1,5 +1,5 @@
 // FileList.cpp - TFileList.
-#include "FileList.h"
+#include "model/FileList.h"
 
 namespace lintrove {
 

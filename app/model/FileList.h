@@ -4,7 +4,7 @@
 // record is in the list (the results list rows point at them).
 #pragma once
 
-#include "FileData.h"
+#include "model/FileData.h"
 
 #include <memory>
 #include <vector>

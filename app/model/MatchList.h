@@ -5,7 +5,7 @@
 // caller that needs the number of a file's matches, never the matches).
 #pragma once
 
-#include "Match.h"
+#include "model/Match.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Profile.cpp - TProfile over the INI layer.
-#include "Profile.h"
+#include "model/Profile.h"
 
-#include "IniFile.h"
+#include "platform/persistence/IniFile.h"
 
 #include <charconv>
 

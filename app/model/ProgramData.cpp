@@ -1,8 +1,8 @@
 // ProgramData.cpp - TProgramData's stored fields in key "General".
-#include "ProgramData.h"
+#include "model/ProgramData.h"
 
-#include "Registry.h"
-#include "StoredSettings.h"
+#include "platform/persistence/Registry.h"
+#include "model/StoredSettings.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // ReplaceData.cpp - TReplaceData's fields in key "Replace Options".
-#include "ReplaceData.h"
+#include "model/ReplaceData.h"
 
-#include "Registry.h"
-#include "StoredSettings.h"
+#include "platform/persistence/Registry.h"
+#include "model/StoredSettings.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SearchData.cpp - the list operations of TSearchData.
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 namespace lintrove {
 

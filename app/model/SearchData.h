@@ -6,7 +6,7 @@
 // file specification is searched in turn over each folder, in list order.
 #pragma once
 
-#include "DateTime.h"
+#include "platform/dates/DateTime.h"
 
 #include <cstdint>
 #include <string>

@@ -7,8 +7,8 @@
 // keys after a list (up to key 99) so that the shorter list reads back.
 // A whole save or load is one group of the profile: the file is read once
 // and replaced once.
-#include "Profile.h"
-#include "SearchData.h"
+#include "model/Profile.h"
+#include "model/SearchData.h"
 
 #include <variant>
 

@@ -3,7 +3,7 @@
 // The engine copies its counters here; the status bars read only this.
 #pragma once
 
-#include "DateTime.h"
+#include "platform/dates/DateTime.h"
 
 #include <cstdint>
 #include <string>

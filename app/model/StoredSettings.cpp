@@ -1,9 +1,9 @@
 // StoredSettings.cpp - stored lists, column widths and window bounds.
-#include "StoredSettings.h"
+#include "model/StoredSettings.h"
 
-#include "ConfigFolder.h"
-#include "Paths.h"
-#include "Registry.h"
+#include "platform/persistence/ConfigFolder.h"
+#include "platform/files/Paths.h"
+#include "platform/persistence/Registry.h"
 
 #include <algorithm>
 #include <cstdint>

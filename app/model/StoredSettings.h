@@ -14,7 +14,7 @@
 // registry's open key changed.
 #pragma once
 
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // AllMatches.cpp - WriteAllMatches.
-#include "AllMatches.h"
+#include "output/AllMatches.h"
 
 namespace lintrove {
 

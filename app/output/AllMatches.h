@@ -9,7 +9,7 @@
 // further file; the partial document is still finished.
 #pragma once
 
-#include "HTMLWin.h"
+#include "output/HTMLWin.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 // DocumentLinks.cpp - writing and reading the targets of the document's links.
-#include "DocumentLinks.h"
+#include "output/DocumentLinks.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Export.cpp - the Save As writers and the lines of the printed list.
-#include "Export.h"
+#include "output/Export.h"
 
-#include "AtomicFile.h"
+#include "platform/persistence/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -20,7 +20,7 @@
 // after every fifth row. Widths count bytes.
 #pragma once
 
-#include "RowTexts.h"
+#include "output/RowTexts.h"
 
 #include <cstddef>
 #include <iosfwd>

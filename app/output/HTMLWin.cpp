@@ -1,14 +1,14 @@
 // HTMLWin.cpp - the results document: head, title block and toggle row, file
 // sections, messages and end; the line choice of RenderFileLines.
-#include "HTMLWin.h"
+#include "output/HTMLWin.h"
 
-#include "AtomicFile.h"
+#include "platform/persistence/AtomicFile.h"
 
-#include "DocumentLinks.h"
-#include "MatchWindow.h"
-#include "OpenFile.h"
-#include "Paths.h"
-#include "TempFolder.h"
+#include "output/DocumentLinks.h"
+#include "output/MatchWindow.h"
+#include "text/OpenFile.h"
+#include "platform/files/Paths.h"
+#include "platform/files/TempFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>

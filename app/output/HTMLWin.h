@@ -22,9 +22,9 @@
 // back at destruction.
 #pragma once
 
-#include "FileData.h"
-#include "HTMLViewer.h"
-#include "ViewHost.h"
+#include "model/FileData.h"
+#include "output/HTMLViewer.h"
+#include "output/ViewHost.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 //
 // Read in a fixed order; the first value that is missing or not a DWORD ends
 // the reading and the rest keep what they had. Written all together.
-#include "HTMLWin.h"
+#include "output/HTMLWin.h"
 
-#include "Registry.h"
+#include "platform/persistence/Registry.h"
 
 namespace lintrove {
 namespace {

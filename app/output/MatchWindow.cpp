@@ -1,5 +1,5 @@
 // MatchWindow.cpp - the line choice of the matches view.
-#include "MatchWindow.h"
+#include "output/MatchWindow.h"
 
 namespace lintrove {
 

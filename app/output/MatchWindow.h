@@ -8,7 +8,7 @@
 // is not empty).
 #pragma once
 
-#include "MatchList.h"
+#include "model/MatchList.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // RowTexts.cpp - the texts of one row of the results list.
-#include "RowTexts.h"
+#include "output/RowTexts.h"
 
-#include "DateTime.h"
-#include "FileData.h"
-#include "FileList.h"
+#include "platform/dates/DateTime.h"
+#include "model/FileData.h"
+#include "model/FileList.h"
 
 namespace lintrove {
 

@@ -2,10 +2,10 @@
 //
 // Every picture is drawn on a 24 x 24 grid scaled to the size asked for:
 // dark outlines, white pages, one colour that tells the commands apart.
-#include "AppIcons.h"
+#include "ui/AppIcons.h"
 
-#include "CharClass.h"
-#include "FileData.h"
+#include "text/CharClass.h"
+#include "model/FileData.h"
 
 #include <QApplication>
 #include <QHash>

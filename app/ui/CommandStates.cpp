@@ -1,5 +1,5 @@
 // CommandStates.cpp - the enabling rule of the main window's commands.
-#include "CommandStates.h"
+#include "ui/CommandStates.h"
 
 namespace lintrove {
 

@@ -1,5 +1,5 @@
 // FileListBox.cpp - the results list widget.
-#include "FileListBox.h"
+#include "ui/FileListBox.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

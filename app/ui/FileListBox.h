@@ -10,7 +10,7 @@
 // reached the list.
 #pragma once
 
-#include "ResultsModel.h"
+#include "ui/ResultsModel.h"
 
 #include <QStackedWidget>
 

@@ -1,5 +1,5 @@
 // HTMLWindow.cpp - the results viewer control.
-#include "HTMLWindow.h"
+#include "ui/HTMLWindow.h"
 
 #include <QFile>
 #include <QMouseEvent>

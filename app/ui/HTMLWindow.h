@@ -10,7 +10,7 @@
 // the document (HotSpotClick); the control itself never follows a link.
 #pragma once
 
-#include "HTMLViewer.h"
+#include "output/HTMLViewer.h"
 
 #include <QTextBrowser>
 

@@ -1,5 +1,5 @@
 // HelpWindow.cpp - the help window.
-#include "HelpWindow.h"
+#include "ui/HelpWindow.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -17,17 +17,17 @@
 // boundary and reported in a message box captioned "Lintrove ".
 #pragma once
 
-#include "CommandStates.h"
-#include "FileList.h"
-#include "Launcher.h"
-#include "Profile.h"
-#include "ProgramData.h"
-#include "ReplaceData.h"
-#include "RowTexts.h"
-#include "SearchData.h"
-#include "SearchStats.h"
-#include "ShellInfo.h"
-#include "StoredSettings.h"
+#include "ui/CommandStates.h"
+#include "model/FileList.h"
+#include "platform/process/Launcher.h"
+#include "model/Profile.h"
+#include "model/ProgramData.h"
+#include "model/ReplaceData.h"
+#include "output/RowTexts.h"
+#include "model/SearchData.h"
+#include "model/SearchStats.h"
+#include "ui/ShellInfo.h"
+#include "model/StoredSettings.h"
 
 #include <QMainWindow>
 

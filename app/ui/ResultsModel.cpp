@@ -1,9 +1,9 @@
 // ResultsModel.cpp - rows of the results list and the record sort.
-#include "ResultsModel.h"
+#include "ui/ResultsModel.h"
 
-#include "AppIcons.h"
-#include "DateTime.h"
-#include "ShellInfo.h"
+#include "ui/AppIcons.h"
+#include "platform/dates/DateTime.h"
+#include "ui/ShellInfo.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 // window flush first, so the rows the window sees are always all the rows.
 #pragma once
 
-#include "FileList.h"
+#include "model/FileList.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

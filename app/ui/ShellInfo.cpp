@@ -1,5 +1,5 @@
 // ShellInfo.cpp - type names and icons over QMimeDatabase and the icon theme.
-#include "ShellInfo.h"
+#include "ui/ShellInfo.h"
 
 namespace lintrove {
 

@@ -8,7 +8,7 @@
 // none; the results list then shows the picture of the file's class.
 #pragma once
 
-#include "Shell.h"
+#include "model/Shell.h"
 
 #include <QHash>
 #include <QIcon>

@@ -1,9 +1,9 @@
 // WindowHost.cpp - the engine's and the renderer's calls on the window.
-#include "WindowHost.h"
+#include "ui/WindowHost.h"
 
-#include "HTMLWin.h"
-#include "MainForm.h"
-#include "ZipExtract.h"
+#include "output/HTMLWin.h"
+#include "ui/MainForm.h"
+#include "platform/archives/ZipExtract.h"
 
 namespace lintrove {
 

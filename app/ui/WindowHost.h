@@ -3,8 +3,8 @@
 // window's controls and state.
 #pragma once
 
-#include "SearchHost.h"
-#include "ViewHost.h"
+#include "engine/SearchHost.h"
+#include "output/ViewHost.h"
 
 namespace lintrove {
 

@@ -1,8 +1,8 @@
 // WindowReplaceHost.cpp - a replace run's calls on the window.
-#include "WindowReplaceHost.h"
+#include "ui/WindowReplaceHost.h"
 
-#include "HTMLWin.h"
-#include "MainForm.h"
+#include "output/HTMLWin.h"
+#include "ui/MainForm.h"
 
 namespace lintrove {
 

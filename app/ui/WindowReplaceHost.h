@@ -8,7 +8,7 @@
 // to go on without undo.
 #pragma once
 
-#include "ReplaceEngine.h"
+#include "engine/ReplaceEngine.h"
 
 namespace lintrove {
 

@@ -3,9 +3,9 @@
 // A window started by New Window gets the marker "--new-window" as its first
 // argument: it opens idle, offset from the stored position, and never reads
 // the command line.
-#include "MainForm.h"
+#include "ui/MainForm.h"
 
-#include "DateTime.h"
+#include "platform/dates/DateTime.h"
 
 #include <QApplication>
 

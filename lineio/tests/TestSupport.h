@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

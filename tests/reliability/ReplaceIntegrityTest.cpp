@@ -3,14 +3,14 @@
 // once, a process killed at each step of a file's replace, another program
 // writing during the commit, text moved under the same size and time. The
 // disturbing party is a forked process, started at a step of the engine.
-#include "FileList.h"
-#include "Paths.h"
-#include "ReplaceEngine.h"
-#include "ReplaceJournal.h"
+#include "model/FileList.h"
+#include "platform/files/Paths.h"
+#include "engine/ReplaceEngine.h"
+#include "platform/files/ReplaceJournal.h"
 
-#include "ReplaceTestSupport.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "engine/tests/ReplaceTestSupport.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

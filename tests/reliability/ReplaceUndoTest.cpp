@@ -3,16 +3,16 @@
 // while the journal is written, a damaged journal entry, and the rewrite
 // journal's start-up recovery next to it. The replace runs in forked
 // children, as in the integrity tests.
-#include "FileList.h"
-#include "Paths.h"
-#include "ReplaceEngine.h"
-#include "ReplaceJournal.h"
-#include "TempFolder.h"
-#include "UndoJournal.h"
+#include "model/FileList.h"
+#include "platform/files/Paths.h"
+#include "engine/ReplaceEngine.h"
+#include "platform/files/ReplaceJournal.h"
+#include "platform/files/TempFolder.h"
+#include "platform/files/UndoJournal.h"
 
-#include "ReplaceTestSupport.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "engine/tests/ReplaceTestSupport.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // SettingsFaultTest.cpp - what a window writes when it closes, under the
 // faults of a real desktop: two windows closing at the same moment, and a
 // disk that fills up while the results leave the program.
-#include "AtomicFile.h"
-#include "DateTime.h"
-#include "Export.h"
-#include "HTMLWin.h"
-#include "Profile.h"
-#include "Registry.h"
-#include "SearchData.h"
-#include "StoredSettings.h"
+#include "platform/persistence/AtomicFile.h"
+#include "platform/dates/DateTime.h"
+#include "output/Export.h"
+#include "output/HTMLWin.h"
+#include "model/Profile.h"
+#include "platform/persistence/Registry.h"
+#include "model/SearchData.h"
+#include "model/StoredSettings.h"
 
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lintrove::testing {
@@ -37,6 +38,24 @@ public:
     std::string operator/(const std::string& name) const { return Path + "/" + name; }
 
     std::string Path;
+};
+
+// Runs the body with the effective user "nobody" when the tests run as root,
+// so permission bits are honoured; the folder is opened to that user first.
+class UnprivilegedScope {
+  public:
+    explicit UnprivilegedScope(const std::string& folder) {
+        if (geteuid() != 0) return;
+        chmod(folder.c_str(), 0755);
+        Switched = seteuid(65534) == 0;
+    }
+    ~UnprivilegedScope() {
+        if (Switched) (void)seteuid(0);
+    }
+    bool Usable() const { return geteuid() != 0; }
+
+  private:
+    bool Switched = false;
 };
 
 } // namespace lintrove::testing

@@ -1,7 +1,7 @@
 // ConsoleDocumentTest.cpp - the console's results document written to a
 // file: whole, whatever its size.
 #include "ConsoleRun.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // status 2, and a parameter file that is not a regular file is refused at
 // once.
 #include "ConsoleRun.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // ended by NUL (--null), names escaped on a terminal and kept raw in a pipe,
 // and CSV cells that a spreadsheet would run as formulas.
 #include "ConsoleRun.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // folder: nothing after a closed pipe, and nothing for long after it was
 // killed, while the folder of a live run is never touched.
 #include "ConsoleRun.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // ConsoleTest.cpp - runs the built console twin on small trees made by the
 // test and checks its standard output, standard error and exit status.
 #include "ConsoleRun.h"
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -1,9 +1,9 @@
 // ConsoleUndoTest.cpp - runs the built console twin for a replace preview
 // (--dry-run, applied with patch), an undo (--undo) and the undo journal's
 // limit (--no-undo), on trees made by the test.
-#include "ReplaceData.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "model/ReplaceData.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

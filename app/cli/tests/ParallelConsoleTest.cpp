@@ -1,8 +1,8 @@
 // ParallelConsoleTest.cpp - the console twin writes exactly the same bytes
 // with any number of search threads, in every output mode.
 #include "ConsoleRun.h"
-#include "TestFolder.h"
-#include "TestZip.h"
+#include "support/TestFolder.h"
+#include "support/TestZip.h"
 
 #include <gtest/gtest.h>
 

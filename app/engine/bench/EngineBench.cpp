@@ -1,9 +1,9 @@
 // EngineBench.cpp - throughput of the per-file search in each scan mode, of
 // chunked reading, and what compiling the pattern once per pass saves over
 // compiling it for every line.
-#include "CharClass.h"
-#include "LineScanner.h"
-#include "Rep.h"
+#include "text/CharClass.h"
+#include "engine/LineScanner.h"
+#include "text/Rep.h"
 
 #include <benchmark/benchmark.h>
 

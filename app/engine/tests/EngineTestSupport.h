@@ -2,14 +2,14 @@
 // starting parameters, and small fixture helpers for the engine tests.
 #pragma once
 
-#include "FileData.h"
-#include "FileList.h"
-#include "SearchData.h"
-#include "SearchEngine.h"
-#include "SearchHost.h"
-#include "SearchStats.h"
+#include "model/FileData.h"
+#include "model/FileList.h"
+#include "model/SearchData.h"
+#include "engine/SearchEngine.h"
+#include "engine/SearchHost.h"
+#include "model/SearchStats.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -218,23 +218,5 @@ inline void RemoveTreeAt(int parentFd, const char* name) {
     }
     unlinkat(parentFd, name, AT_REMOVEDIR);
 }
-
-// Runs the body with the effective user "nobody" when the tests run as root,
-// so permission bits are honoured; the folder is opened to that user first.
-class UnprivilegedScope {
-  public:
-    explicit UnprivilegedScope(const std::string& folder) {
-        if (geteuid() != 0) return;
-        chmod(folder.c_str(), 0755);
-        Switched = seteuid(65534) == 0;
-    }
-    ~UnprivilegedScope() {
-        if (Switched) (void)seteuid(0);
-    }
-    bool Usable() const { return geteuid() != 0; }
-
-  private:
-    bool Switched = false;
-};
 
 } // namespace lintrove::testing

@@ -1,9 +1,9 @@
 // LineScannerTest.cpp - fields, the three scan modes, invert, zero-length
 // matches, and the loop over a file's lines.
-#include "LineScanner.h"
+#include "engine/LineScanner.h"
 
 #include "EngineTestSupport.h"
-#include "Paths.h"
+#include "platform/files/Paths.h"
 
 #include <utility>
 

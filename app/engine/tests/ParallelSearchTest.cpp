@@ -1,9 +1,9 @@
 // ParallelSearchTest.cpp - a search on workers makes every host call, every
 // record and every counter exactly as the search on one thread does.
 #include "EngineTestSupport.h"
-#include "SearchRun.h"
-#include "SearchStatus.h"
-#include "ZipSearch.h"
+#include "engine/SearchRun.h"
+#include "engine/SearchStatus.h"
+#include "engine/ZipSearch.h"
 
 #include <gtest/gtest.h>
 #include <tln32.h>

@@ -1,14 +1,14 @@
 // PrefilterTest.cpp - the literals a pattern requires, the folded byte
 // search, and that skipping files by their bytes never changes a record.
-#include "Prefilter.h"
-#include "CharClass.h"
-#include "FileProbe.h"
-#include "FolderList.h"
-#include "LineScanner.h"
-#include "OpenFile.h"
+#include "engine/Prefilter.h"
+#include "text/CharClass.h"
+#include "platform/files/FileProbe.h"
+#include "platform/files/FolderList.h"
+#include "engine/LineScanner.h"
+#include "text/OpenFile.h"
 
 #include "EngineTestSupport.h"
-#include "Paths.h"
+#include "platform/files/Paths.h"
 
 #include <random>
 

@@ -1,18 +1,18 @@
 // ReplaceEngineTest.cpp - the replace engine headless: scripted answers, the
 // report as recorded lines, the files compared byte for byte.
-#include "ReplaceEngine.h"
-#include "ReplaceDiff.h"
-#include "UndoJournal.h"
+#include "engine/ReplaceEngine.h"
+#include "engine/ReplaceDiff.h"
+#include "platform/files/UndoJournal.h"
 
-#include "LineScanner.h"
-#include "OpenFile.h"
-#include "Paths.h"
-#include "ReplaceJournal.h"
-#include "TempFolder.h"
+#include "engine/LineScanner.h"
+#include "text/OpenFile.h"
+#include "platform/files/Paths.h"
+#include "platform/files/ReplaceJournal.h"
+#include "platform/files/TempFolder.h"
 
 #include "ReplaceTestSupport.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // the past and the records a search makes of them.
 #pragma once
 
-#include "FileData.h"
-#include "LineScanner.h"
-#include "OpenFile.h"
-#include "Paths.h"
-#include "SearchData.h"
+#include "model/FileData.h"
+#include "engine/LineScanner.h"
+#include "text/OpenFile.h"
+#include "platform/files/Paths.h"
+#include "model/SearchData.h"
 
 #include <ctime>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 // SearchEngineTest.cpp - the folder walk, the filters, the skip log, the ZIP
 // seam, the re-search of the result list, stop, and bad input.
-#include "SearchEngine.h"
+#include "engine/SearchEngine.h"
 
 #include "EngineTestSupport.h"
-#include "FolderList.h"
-#include "Paths.h"
+#include "platform/files/FolderList.h"
+#include "platform/files/Paths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // SearchRunTest.cpp - the run driver against a recording host: the exact
 // sequence of window effects, the status and details texts, stop during the
 // counting pass, the end-of-run view, and failures.
-#include "SearchRun.h"
+#include "engine/SearchRun.h"
 
 #include "EngineTestSupport.h"
-#include "SearchStatus.h"
+#include "engine/SearchStatus.h"
 
 #include <algorithm>
 #include <clocale>

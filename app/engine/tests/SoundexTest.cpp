@@ -1,7 +1,7 @@
 // SoundexTest.cpp - phonetic codes, the word walk and the search.
-#include "Soundex.h"
+#include "engine/Soundex.h"
 
-#include "CharClass.h"
+#include "text/CharClass.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // damaged and hostile archives.
 //
 // Every archive is built here at run time with libzip, in a temporary folder.
-#include "ZipSearch.h"
+#include "engine/ZipSearch.h"
 
 #include "EngineTestSupport.h"
-#include "SearchRun.h"
-#include "SearchStatus.h"
-#include "TempFolder.h"
-#include "ZipExtract.h"
+#include "engine/SearchRun.h"
+#include "engine/SearchStatus.h"
+#include "platform/files/TempFolder.h"
+#include "platform/archives/ZipExtract.h"
 
 #include <zip.h>
 

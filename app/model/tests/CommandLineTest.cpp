@@ -1,5 +1,5 @@
 // CommandLineTest.cpp - the window's command line into the search parameters.
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // FileDataTest.cpp - result records: paths, classification, size, date, change test.
-#include "FileData.h"
-#include "FileList.h"
+#include "model/FileData.h"
+#include "model/FileList.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // ProfileTest.cpp - TProfile and the parameter files of TSearchData: text
 // forms, the file layout, lists and their clean-up, dates, defaults, and
 // files that are damaged, huge, read-only or shared by two windows.
-#include "Profile.h"
-#include "SearchData.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "model/Profile.h"
+#include "model/SearchData.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SearchDataTest.cpp - splitting and joining the file specification and folder lists.
-#include "SearchData.h"
+#include "model/SearchData.h"
 
 #include <gtest/gtest.h>
 

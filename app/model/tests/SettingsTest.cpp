@@ -1,11 +1,11 @@
 // SettingsTest.cpp - the stored preferences: TProgramData, TReplaceData, the
 // history lists, the assistant's choices, column widths and window bounds,
 // read and written through the user's settings store.
-#include "ProgramData.h"
-#include "Registry.h"
-#include "ReplaceData.h"
-#include "StoredSettings.h"
-#include "TestFolder.h"
+#include "model/ProgramData.h"
+#include "platform/persistence/Registry.h"
+#include "model/ReplaceData.h"
+#include "model/StoredSettings.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // AllMatchesTest.cpp - the all-matches document: order, title, stop.
-#include "AllMatches.h"
+#include "output/AllMatches.h"
 #include "OutputTestSupport.h"
 
 namespace lintrove::testing {

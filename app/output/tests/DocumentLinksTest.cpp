@@ -1,5 +1,5 @@
 // DocumentLinksTest.cpp - the link targets: encoding, decoding, numbers.
-#include "DocumentLinks.h"
+#include "output/DocumentLinks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // ExportTest.cpp - the row texts, the Save As writers and the printed list.
-#include "Export.h"
-#include "FileData.h"
-#include "FileList.h"
-#include "RowTexts.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "output/Export.h"
+#include "model/FileData.h"
+#include "model/FileList.h"
+#include "output/RowTexts.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

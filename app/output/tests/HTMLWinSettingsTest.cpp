@@ -1,7 +1,7 @@
 // HTMLWinSettingsTest.cpp - the view settings in "RTF Data": read at
 // creation in order up to the first bad value, written at destruction.
 #include "OutputTestSupport.h"
-#include "Registry.h"
+#include "platform/persistence/Registry.h"
 
 namespace lintrove::testing {
 namespace {

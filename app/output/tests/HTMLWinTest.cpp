@@ -1,8 +1,8 @@
 // HTMLWinTest.cpp - the results document, line by line: head, title block and
 // toggle row, file sections, escaping, sizes, the document file itself.
-#include "DocumentLinks.h"
+#include "output/DocumentLinks.h"
 #include "OutputTestSupport.h"
-#include "TempFolder.h"
+#include "platform/files/TempFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

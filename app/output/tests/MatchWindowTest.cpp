@@ -1,6 +1,6 @@
 // MatchWindowTest.cpp - which lines the matches view writes, and where it
 // stops reading.
-#include "MatchWindow.h"
+#include "output/MatchWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // back, for the tests of the results document.
 #pragma once
 
-#include "HTMLWin.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "output/HTMLWin.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // RenderFileLinesTest.cpp - one file's section of a view: which lines are
 // read and written in each view mode, stopping, progress, changed files, ZIP
 // members, and awkward file contents.
-#include "DocumentLinks.h"
+#include "output/DocumentLinks.h"
 #include "OutputTestSupport.h"
 
 #include <algorithm>

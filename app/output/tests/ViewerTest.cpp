@@ -1,7 +1,7 @@
 // ViewerTest.cpp - rendered documents as the window's viewer shows them: a
 // QTextBrowser loads the document file offscreen, and the test reads back the
 // text, the link targets, the anchors and the style sheet it used.
-#include "DocumentLinks.h"
+#include "output/DocumentLinks.h"
 #include "OutputTestSupport.h"
 
 #include <QApplication>

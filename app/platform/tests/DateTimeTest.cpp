@@ -1,5 +1,5 @@
 // DateTimeTest.cpp - day counts, file times, rounding and the date texts.
-#include "DateTime.h"
+#include "platform/dates/DateTime.h"
 
 #include <gtest/gtest.h>
 

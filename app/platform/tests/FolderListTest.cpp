@@ -1,8 +1,8 @@
 // FolderListTest.cpp - which entries the walk sees, and of which kind.
-#include "FolderList.h"
+#include "platform/files/FolderList.h"
 
-#include "TempFolder.h"
-#include "TestFolder.h"
+#include "platform/files/TempFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

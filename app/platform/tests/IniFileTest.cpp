@@ -1,9 +1,9 @@
 // IniFileTest.cpp - the INI profile layer: reading and writing rules, long
 // names and values, and the files it meets that are not what they should be.
-#include "IniFile.h"
-#include "AtomicFile.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "platform/persistence/IniFile.h"
+#include "platform/persistence/AtomicFile.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // LauncherTest.cpp - splitting and expanding the editor command, starting it
 // without a shell, and the result codes of an open.
-#include "Launcher.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "platform/process/Launcher.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

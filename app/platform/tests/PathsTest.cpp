@@ -1,5 +1,5 @@
 // PathsTest.cpp - path joining and the absolute form of typed folders.
-#include "Paths.h"
+#include "platform/files/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // RegistryTest.cpp - the settings store: keys and typed values, the REGEDIT4
 // file it keeps, damaged files, and writers in two processes at once.
-#include "Registry.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "platform/persistence/Registry.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 //
 // Every archive is built here at run time with libzip (and, for damaged
 // ones, by patching the bytes of a written archive), in a temporary folder.
-#include "Unzipper.h"
-#include "TempFolder.h"
-#include "ZipExtract.h"
+#include "platform/archives/Unzipper.h"
+#include "platform/files/TempFolder.h"
+#include "platform/archives/ZipExtract.h"
 
-#include "TestFolder.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

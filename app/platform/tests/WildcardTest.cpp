@@ -1,5 +1,5 @@
 // WildcardTest.cpp - file specifications against names.
-#include "Wildcard.h"
+#include "platform/files/Wildcard.h"
 
 #include <gtest/gtest.h>
 

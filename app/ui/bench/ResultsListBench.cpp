@@ -1,8 +1,8 @@
 // ResultsListBench.cpp - 100 000 rows into the results list, the first paint
 // after the last row, and a sort of them; the same on a plain QTreeWidget
 // (one item per row, sorted by the widget) as the reference.
-#include "FileListBox.h"
-#include "ResultsModel.h"
+#include "ui/FileListBox.h"
+#include "ui/ResultsModel.h"
 
 #include <benchmark/benchmark.h>
 

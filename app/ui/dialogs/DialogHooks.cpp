@@ -1,10 +1,10 @@
 // DialogHooks.cpp - the default services of the dialogs.
-#include "DialogHooks.h"
+#include "ui/dialogs/DialogHooks.h"
 
-#include "InfoDlg.h"
-#include "Paths.h"
-#include "Rep.h"
-#include "SearchData.h"
+#include "ui/dialogs/InfoDlg.h"
+#include "platform/files/Paths.h"
+#include "text/Rep.h"
+#include "model/SearchData.h"
 
 #include <QDir>
 #include <QFileDialog>

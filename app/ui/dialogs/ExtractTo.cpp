@@ -1,10 +1,10 @@
 // ExtractTo.cpp - extracting a ZIP member into a folder the user chooses.
-#include "ExtractTo.h"
+#include "ui/dialogs/ExtractTo.h"
 
-#include "DialogHooks.h"
-#include "FileData.h"
-#include "Paths.h"
-#include "ZipExtract.h"
+#include "ui/dialogs/DialogHooks.h"
+#include "model/FileData.h"
+#include "platform/files/Paths.h"
+#include "platform/archives/ZipExtract.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

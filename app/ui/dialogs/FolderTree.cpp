@@ -1,5 +1,5 @@
 // FolderTree.cpp - lazy folder tree and the drive list.
-#include "FolderTree.h"
+#include "ui/dialogs/FolderTree.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // InfoDlg.cpp - layout of the message dialog.
-#include "InfoDlg.h"
+#include "ui/dialogs/InfoDlg.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 // never by typing, and stays within 0..10.
 #pragma once
 
-#include "DialogHooks.h"
+#include "ui/dialogs/DialogHooks.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 // PrintDlg.cpp - the print choice dialog, printing the list's lines, and the
 // printers and reports of print jobs.
-#include "PrintDlg.h"
+#include "ui/dialogs/PrintDlg.h"
 
-#include "DialogWidgets.h"
+#include "ui/dialogs/DialogWidgets.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,9 +1,9 @@
 // ReplaceConfirmDlg.cpp - layout and results of the replace confirmation.
-#include "ReplaceConfirmDlg.h"
+#include "ui/dialogs/ReplaceConfirmDlg.h"
 
-#include "DialogHooks.h"
-#include "DialogWidgets.h"
-#include "ReplaceEngine.h"
+#include "ui/dialogs/DialogHooks.h"
+#include "ui/dialogs/DialogWidgets.h"
+#include "engine/ReplaceEngine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // ReplaceDlg.cpp - layout and handlers of the replace criteria dialog.
-#include "ReplaceDlg.h"
+#include "ui/dialogs/ReplaceDlg.h"
 
-#include "DialogWidgets.h"
+#include "ui/dialogs/DialogWidgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // ReplaceWizardDlg.cpp - pages, navigation and Finish of the replace assistant.
-#include "ReplaceWizardDlg.h"
+#include "ui/dialogs/ReplaceWizardDlg.h"
 
-#include "DialogHooks.h"
-#include "DialogWidgets.h"
+#include "ui/dialogs/DialogHooks.h"
+#include "ui/dialogs/DialogWidgets.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

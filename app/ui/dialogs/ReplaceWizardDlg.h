@@ -12,9 +12,9 @@
 // would change, changing nothing.
 #pragma once
 
-#include "ProgramData.h"
-#include "ReplaceData.h"
-#include "SearchData.h"
+#include "model/ProgramData.h"
+#include "model/ReplaceData.h"
+#include "model/SearchData.h"
 
 #include <QDialog>
 

@@ -10,8 +10,8 @@
 // goes: fields written before a failed check keep their new values.
 #pragma once
 
-#include "DialogHooks.h"
-#include "SearchData.h"
+#include "ui/dialogs/DialogHooks.h"
+#include "model/SearchData.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
 // SearchWizardDlg.cpp - pages, navigation, the include lists and Finish.
-#include "SearchWizardDlg.h"
+#include "ui/dialogs/SearchWizardDlg.h"
 
-#include "DialogWidgets.h"
-#include "FolderTree.h"
-#include "Registry.h"
-#include "StoredSettings.h"
+#include "ui/dialogs/DialogWidgets.h"
+#include "ui/dialogs/FolderTree.h"
+#include "platform/persistence/Registry.h"
+#include "model/StoredSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

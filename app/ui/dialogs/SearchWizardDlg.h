@@ -12,8 +12,8 @@
 // Cancel leaves TSearchData untouched.
 #pragma once
 
-#include "DialogHooks.h"
-#include "SearchData.h"
+#include "ui/dialogs/DialogHooks.h"
+#include "model/SearchData.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 // CommandStatesTest.cpp - the enabling rule over the window's states.
-#include "CommandStates.h"
+#include "ui/CommandStates.h"
 
 #include <gtest/gtest.h>
 

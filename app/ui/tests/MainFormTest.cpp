@@ -1,8 +1,8 @@
 // MainFormTest.cpp - the main window as a user first sees it.
-#include "MainForm.h"
+#include "ui/MainForm.h"
 
-#include "Registry.h"
-#include "StoredSettings.h"
+#include "platform/persistence/Registry.h"
+#include "model/StoredSettings.h"
 
 #include <QAction>
 #include <QApplication>

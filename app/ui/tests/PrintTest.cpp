@@ -4,7 +4,7 @@
 // with pdftotext.
 #include "WindowTestSupport.h"
 
-#include "PrintDlg.h"
+#include "ui/dialogs/PrintDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 // ReplaceRecoveryTest.cpp - the window's start undoes an in-place rewrite
 // that a killed replace left half done, and tells the user.
-#include "ReplaceJournal.h"
+#include "platform/files/ReplaceJournal.h"
 #include "WindowTestSupport.h"
 
 #include <QTest>

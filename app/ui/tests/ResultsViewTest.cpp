@@ -1,7 +1,7 @@
 // ResultsViewTest.cpp - the results list and the views driven through the
 // window: sorting, selection, the pop-up menu, the single-file and
 // all-matches views, match and file navigation, the links and Stop.
-#include "DocumentLinks.h"
+#include "output/DocumentLinks.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractTextDocumentLayout>

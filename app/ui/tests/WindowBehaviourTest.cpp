@@ -5,12 +5,12 @@
 // when idle, and a view refused as too large.
 #include "WindowTestSupport.h"
 
-#include "InfoDlg.h"
-#include "PreferencesDlg.h"
-#include "PrintDlg.h"
-#include "ReplaceConfirmDlg.h"
-#include "ReplaceDlg.h"
-#include "ReplaceWizardDlg.h"
+#include "ui/dialogs/InfoDlg.h"
+#include "ui/dialogs/PreferencesDlg.h"
+#include "ui/dialogs/PrintDlg.h"
+#include "ui/dialogs/ReplaceConfirmDlg.h"
+#include "ui/dialogs/ReplaceDlg.h"
+#include "ui/dialogs/ReplaceWizardDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include <QStatusBar>
 #include <QTreeView>
 
-#include "TestZip.h"
+#include "support/TestZip.h"
 
 using namespace lintrove;
 using namespace lintrove::testing;

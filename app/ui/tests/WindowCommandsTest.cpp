@@ -4,15 +4,15 @@
 // editor start from a link, and where the window finds its own files.
 #include "WindowTestSupport.h"
 
-#include "DocumentLinks.h"
-#include "Export.h"
-#include "HelpWindow.h"
-#include "Paths.h"
-#include "PrintDlg.h"
-#include "ReplaceDlg.h"
-#include "ReplaceEngine.h"
-#include "ReplaceWizardDlg.h"
-#include "WindowHost.h"
+#include "output/DocumentLinks.h"
+#include "output/Export.h"
+#include "ui/HelpWindow.h"
+#include "platform/files/Paths.h"
+#include "ui/dialogs/PrintDlg.h"
+#include "ui/dialogs/ReplaceDlg.h"
+#include "engine/ReplaceEngine.h"
+#include "ui/dialogs/ReplaceWizardDlg.h"
+#include "ui/WindowHost.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 
-#include "TestZip.h"
+#include "support/TestZip.h"
 
 #include <fstream>
 #include <iterator>

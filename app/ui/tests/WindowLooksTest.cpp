@@ -4,7 +4,7 @@
 // date formats of its own.
 #include "WindowTestSupport.h"
 
-#include "AppIcons.h"
+#include "ui/AppIcons.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
-#include "TestZip.h"
+#include "support/TestZip.h"
 
 using namespace lintrove;
 using namespace lintrove::testing;

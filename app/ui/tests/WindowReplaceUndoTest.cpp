@@ -3,10 +3,10 @@
 // window and its dialogs' buttons.
 #include "WindowTestSupport.h"
 
-#include "ReplaceDlg.h"
-#include "ReplaceEngine.h"
-#include "ReplaceWizardDlg.h"
-#include "UndoJournal.h"
+#include "ui/dialogs/ReplaceDlg.h"
+#include "engine/ReplaceEngine.h"
+#include "ui/dialogs/ReplaceWizardDlg.h"
+#include "platform/files/UndoJournal.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 // and opener is answered by the test, over a fixture folder of its own.
 #pragma once
 
-#include "DateTime.h"
-#include "FileListBox.h"
-#include "HTMLWin.h"
-#include "HTMLWindow.h"
-#include "MainForm.h"
+#include "platform/dates/DateTime.h"
+#include "ui/FileListBox.h"
+#include "output/HTMLWin.h"
+#include "ui/HTMLWindow.h"
+#include "ui/MainForm.h"
 
 #include <QAction>
 #include <QDialog>

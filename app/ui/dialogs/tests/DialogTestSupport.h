@@ -2,9 +2,9 @@
 // search parameters as a new window starts with them.
 #pragma once
 
-#include "DateTime.h"
-#include "DialogHooks.h"
-#include "SearchData.h"
+#include "platform/dates/DateTime.h"
+#include "ui/dialogs/DialogHooks.h"
+#include "model/SearchData.h"
 
 #include <QAbstractButton>
 #include <QString>

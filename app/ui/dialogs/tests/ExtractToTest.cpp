@@ -1,12 +1,12 @@
 // ExtractToTest.cpp - copying a ZIP member into a folder the user chooses,
 // with the overwrite question, and the reports of the open and edit commands.
-#include "ExtractTo.h"
-#include "FileData.h"
-#include "InfoDlg.h"
-#include "Launcher.h"
-#include "OpenWith.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "ui/dialogs/ExtractTo.h"
+#include "model/FileData.h"
+#include "ui/dialogs/InfoDlg.h"
+#include "platform/process/Launcher.h"
+#include "ui/dialogs/OpenWith.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "TestZip.h"
+#include "support/TestZip.h"
 
 using namespace lintrove;
 using lintrove::testing::ReadBytes;

@@ -1,5 +1,5 @@
 // InfoDlgTest.cpp - the message dialog as a user sees it.
-#include "InfoDlg.h"
+#include "ui/dialogs/InfoDlg.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // PreferencesDlgTest.cpp - the preferences dialog driven as a user would.
-#include "PreferencesDlg.h"
+#include "ui/dialogs/PreferencesDlg.h"
 #include "DialogTestSupport.h"
-#include "ProgramData.h"
+#include "model/ProgramData.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // PrintDlgTest.cpp - the print choice as a user sees it, and the printed
 // list as it comes out of a PDF printer.
-#include "PrintDlg.h"
-#include "Export.h"
-#include "TestFiles.h"
-#include "TestFolder.h"
+#include "ui/dialogs/PrintDlg.h"
+#include "output/Export.h"
+#include "support/TestFiles.h"
+#include "support/TestFolder.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 // ReplaceDlgTest.cpp - the replace criteria dialog, the replace assistant and
 // the confirmation, driven offscreen as a user would.
-#include "ReplaceDlg.h"
-#include "ReplaceConfirmDlg.h"
-#include "ReplaceEngine.h"
-#include "ReplaceWizardDlg.h"
+#include "ui/dialogs/ReplaceDlg.h"
+#include "ui/dialogs/ReplaceConfirmDlg.h"
+#include "engine/ReplaceEngine.h"
+#include "ui/dialogs/ReplaceWizardDlg.h"
 
 #include "DialogTestSupport.h"
 

@@ -1,9 +1,9 @@
 // SearchDlgTest.cpp - the search criteria dialog driven as a user would.
-#include "SearchDlg.h"
+#include "ui/dialogs/SearchDlg.h"
 #include "DialogTestSupport.h"
-#include "InfoDlg.h"
-#include "Registry.h"
-#include "TestFolder.h"
+#include "ui/dialogs/InfoDlg.h"
+#include "platform/persistence/Registry.h"
+#include "support/TestFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>

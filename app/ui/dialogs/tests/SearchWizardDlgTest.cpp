@@ -1,9 +1,9 @@
 // SearchWizardDlgTest.cpp - the search assistant driven as a user would.
-#include "SearchWizardDlg.h"
+#include "ui/dialogs/SearchWizardDlg.h"
 #include "DialogTestSupport.h"
-#include "FolderTree.h"
-#include "Registry.h"
-#include "TestFolder.h"
+#include "ui/dialogs/FolderTree.h"
+#include "platform/persistence/Registry.h"
+#include "support/TestFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

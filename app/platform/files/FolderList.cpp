@@ -1,8 +1,8 @@
 // FolderList.cpp - readdir with the kinds the walk cares about.
-#include "FolderList.h"
+#include "platform/files/FolderList.h"
 
-#include "FileProbe.h"
-#include "Wildcard.h"
+#include "platform/files/FileProbe.h"
+#include "platform/files/Wildcard.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -4,10 +4,10 @@
 // once per extraction (openat/renameat/unlinkat with a bare name), so the
 // folder a member lands in cannot change under us and no stored name can
 // reach outside it.
-#include "Unzipper.h"
+#include "platform/archives/Unzipper.h"
 
-#include "Paths.h"
-#include "Wildcard.h"
+#include "platform/files/Paths.h"
+#include "platform/files/Wildcard.h"
 
 #include <zip.h>
 

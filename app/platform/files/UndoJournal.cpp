@@ -1,9 +1,9 @@
 // UndoJournal.cpp - the undo entries of replace runs: making, reading and
 // pruning them.
-#include "UndoJournal.h"
+#include "platform/files/UndoJournal.h"
 
-#include "ReplaceJournal.h"
-#include "ReplaceLock.h"
+#include "platform/files/ReplaceJournal.h"
+#include "platform/files/ReplaceLock.h"
 
 #include <algorithm>
 #include <cctype>

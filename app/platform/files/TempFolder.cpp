@@ -1,7 +1,7 @@
 // TempFolder.cpp - one private folder per process, removed at exit; folders
 // that processes which ended without their exit step left behind are removed
 // by the next process that makes its own.
-#include "TempFolder.h"
+#include "platform/files/TempFolder.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // RepTest.cpp - TRep: compiling, matching, the program's own error texts.
-#include "Rep.h"
+#include "text/Rep.h"
 
 #include <gtest/gtest.h>
 

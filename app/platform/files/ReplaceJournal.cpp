@@ -1,9 +1,9 @@
 // ReplaceJournal.cpp - journal entries of in-place rewrites, their recovery
 // and the sweep of leftover temporary files.
-#include "ReplaceJournal.h"
+#include "platform/files/ReplaceJournal.h"
 
-#include "ConfigFolder.h"
-#include "ReplaceLock.h"
+#include "platform/persistence/ConfigFolder.h"
+#include "platform/files/ReplaceLock.h"
 
 #include <algorithm>
 #include <cerrno>

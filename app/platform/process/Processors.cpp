@@ -1,5 +1,5 @@
 // Processors.cpp - UsableProcessors over the affinity mask.
-#include "Processors.h"
+#include "platform/process/Processors.h"
 
 #include <sched.h>
 #include <thread>

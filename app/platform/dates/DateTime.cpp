@@ -1,5 +1,5 @@
 // DateTime.cpp - day counts, local file times and the locale's date texts.
-#include "DateTime.h"
+#include "platform/dates/DateTime.h"
 
 #include <QDate>
 #include <QLocale>

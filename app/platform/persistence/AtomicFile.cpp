@@ -1,5 +1,5 @@
 // AtomicFile.cpp - whole-file reads, atomic replacement, the writers' lock.
-#include "AtomicFile.h"
+#include "platform/persistence/AtomicFile.h"
 
 #include <QByteArray>
 #include <QFile>

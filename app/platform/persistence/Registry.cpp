@@ -13,10 +13,10 @@
 // Reading is strict about everything a truncated or foreign file would get
 // wrong (the header, brackets, quotes, exactly eight hex digits of a DWORD)
 // and lenient about blanks, comments (";") and blank lines.
-#include "Registry.h"
+#include "platform/persistence/Registry.h"
 
-#include "AtomicFile.h"
-#include "ConfigFolder.h"
+#include "platform/persistence/AtomicFile.h"
+#include "platform/persistence/ConfigFolder.h"
 
 #include <cerrno>
 #include <cstdio>

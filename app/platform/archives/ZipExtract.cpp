@@ -1,8 +1,8 @@
 // ZipExtract.cpp - one member out of an archive; the ZIP work folder's life.
-#include "ZipExtract.h"
+#include "platform/archives/ZipExtract.h"
 
-#include "Paths.h"
-#include "TempFolder.h"
+#include "platform/files/Paths.h"
+#include "platform/files/TempFolder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // Paths.cpp - path texts with "/" as the one separator.
-#include "Paths.h"
+#include "platform/files/Paths.h"
 
 #include <climits>
 #include <sys/stat.h>

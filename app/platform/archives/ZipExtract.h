@@ -14,7 +14,7 @@
 // work folder that has been replaced by a link.
 #pragma once
 
-#include "Unzipper.h"
+#include "platform/archives/Unzipper.h"
 
 #include <string>
 

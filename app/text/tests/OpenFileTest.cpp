@@ -1,9 +1,16 @@
 // OpenFileTest.cpp - reading text files by lines and other files by chunks,
 // writing lines with CR LF.
-#include "OpenFile.h"
+#include "text/OpenFile.h"
 
-#include "EngineTestSupport.h"
-#include "Paths.h"
+#include "model/FileData.h"
+#include "platform/files/FileProbe.h"
+
+#include "support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include "platform/files/Paths.h"
 
 #include <cstdio>
 #include <fstream>

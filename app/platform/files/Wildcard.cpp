@@ -1,5 +1,5 @@
 // Wildcard.cpp - "*" and "?" matching without case, with the ".*" rule.
-#include "Wildcard.h"
+#include "platform/files/Wildcard.h"
 
 namespace lintrove {
 namespace {

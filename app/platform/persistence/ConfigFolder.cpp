@@ -1,5 +1,5 @@
 // ConfigFolder.cpp - the per-user settings folder.
-#include "ConfigFolder.h"
+#include "platform/persistence/ConfigFolder.h"
 
 #include <cerrno>
 #include <cstdlib>

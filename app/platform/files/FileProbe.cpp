@@ -1,5 +1,5 @@
 // FileProbe.cpp - one guarded look at a file's head, tail, size and date.
-#include "FileProbe.h"
+#include "platform/files/FileProbe.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -17,7 +17,7 @@
 // without keeping.
 #pragma once
 
-#include "DateTime.h"
+#include "platform/dates/DateTime.h"
 
 #include <cstdint>
 #include <mutex>

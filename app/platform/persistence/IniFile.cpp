@@ -5,9 +5,9 @@
 // indexed by lower-case name (the first section of a name only), keys per
 // section (the first key of a name only), so reads stay cheap on large files
 // and the line order of the file is never disturbed.
-#include "IniFile.h"
+#include "platform/persistence/IniFile.h"
 
-#include "AtomicFile.h"
+#include "platform/persistence/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdint>

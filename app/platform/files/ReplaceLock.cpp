@@ -1,5 +1,5 @@
 // ReplaceLock.cpp - the whole-file advisory lock of a replace.
-#include "ReplaceLock.h"
+#include "platform/files/ReplaceLock.h"
 
 #include <algorithm>
 #include <cerrno>

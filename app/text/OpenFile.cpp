@@ -1,5 +1,5 @@
 // OpenFile.cpp - TOpenFile over libtln32 and plain POSIX reads.
-#include "OpenFile.h"
+#include "text/OpenFile.h"
 
 #include <cerrno>
 #include <cstring>

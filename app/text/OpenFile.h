@@ -12,7 +12,7 @@
 // A file that failed to open has no lines and ignores writes.
 #pragma once
 
-#include "FileProbe.h"
+#include "platform/files/FileProbe.h"
 
 #include <tln32.h>
 

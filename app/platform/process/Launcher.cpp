@@ -3,9 +3,9 @@
 // The start is a double fork: the program becomes a child of init, runs in a
 // session of its own and is never waited for, like any program the desktop
 // starts; a failed exec is reported back through a close-on-exec pipe.
-#include "Launcher.h"
+#include "platform/process/Launcher.h"
 
-#include "Paths.h"
+#include "platform/files/Paths.h"
 
 #include <cerrno>
 #include <climits>

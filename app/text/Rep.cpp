@@ -1,5 +1,5 @@
 // Rep.cpp - TRep over RegComp, RegExec and RegFree.
-#include "Rep.h"
+#include "text/Rep.h"
 
 #include <patx32.h>
 
