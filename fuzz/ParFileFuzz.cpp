@@ -6,10 +6,10 @@
 // keeps dates without a time of day).
 #include "FuzzSupport.h"
 
-#include "platform/persistence/AtomicFile.h"
-#include "platform/dates/DateTime.h"
 #include "model/Profile.h"
 #include "model/SearchData.h"
+#include "platform/dates/DateTime.h"
+#include "platform/persistence/AtomicFile.h"
 
 #include <cmath>
 

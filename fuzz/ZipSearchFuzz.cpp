@@ -7,13 +7,13 @@
 // hold a match, and leave neither the work folder nor anything else behind.
 #include "FuzzSupport.h"
 
+#include "engine/SearchEngine.h"
+#include "engine/SearchHost.h"
+#include "engine/ZipSearch.h"
 #include "model/FileData.h"
 #include "model/FileList.h"
 #include "model/SearchData.h"
-#include "engine/SearchEngine.h"
-#include "engine/SearchHost.h"
 #include "model/SearchStats.h"
-#include "engine/ZipSearch.h"
 
 #include <dirent.h>
 #include <set>

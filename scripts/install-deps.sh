@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   fonts-dejavu-core xauth xvfb
   poppler-utils desktop-file-utils appstream dpkg-dev file
-  clang libclang-rt-14-dev llvm time
+  clang libclang-rt-14-dev llvm time clang-format
 )
 
 missing=()

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+bash scripts/check-format.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$jobs")
 # The core and the libraries again under AddressSanitizer and UBSan, then a

@@ -3,8 +3,8 @@
 
 #include "output/Export.h"
 #include "output/MatchWindow.h"
-#include "text/OpenFile.h"
 #include "output/RowTexts.h"
+#include "text/OpenFile.h"
 
 #include <utility>
 

@@ -2,9 +2,9 @@
 #include "cli/ConsoleViewHost.h"
 
 #include "model/FileData.h"
+#include "platform/archives/ZipExtract.h"
 #include "platform/files/Paths.h"
 #include "platform/files/TempFolder.h"
-#include "platform/archives/ZipExtract.h"
 
 namespace lintrove {
 

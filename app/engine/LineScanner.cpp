@@ -1,8 +1,8 @@
 // LineScanner.cpp - field selection, the three scan modes and the file loop.
 #include "engine/LineScanner.h"
 
-#include "text/CharClass.h"
 #include "platform/files/FileProbe.h"
+#include "text/CharClass.h"
 #include "text/OpenFile.h"
 
 #include <algorithm>

@@ -20,13 +20,13 @@
 // and libpatx32 matches on one pattern from several threads at once.
 #pragma once
 
-#include "text/CharClass.h"
+#include "engine/Prefilter.h"
+#include "engine/Soundex.h"
 #include "model/FileData.h"
 #include "model/MatchList.h"
-#include "engine/Prefilter.h"
-#include "text/Rep.h"
 #include "model/SearchData.h"
-#include "engine/Soundex.h"
+#include "text/CharClass.h"
+#include "text/Rep.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Prefilter.cpp - the required literals of a pattern and the byte search.
 #include "engine/Prefilter.h"
 
-#include "text/CharClass.h"
 #include "engine/LineScanner.h"
+#include "text/CharClass.h"
 
 #include <algorithm>
 #include <cstring>

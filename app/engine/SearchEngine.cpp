@@ -1,14 +1,14 @@
 // SearchEngine.cpp - passes, folder walk, filters and the per-file search.
 #include "engine/SearchEngine.h"
 
-#include "text/CharClass.h"
+#include "engine/SearchPipeline.h"
+#include "engine/SearchStatus.h"
 #include "platform/files/FileProbe.h"
 #include "platform/files/FolderList.h"
 #include "platform/files/Paths.h"
-#include "platform/process/Processors.h"
-#include "engine/SearchPipeline.h"
-#include "engine/SearchStatus.h"
 #include "platform/files/Wildcard.h"
+#include "platform/process/Processors.h"
+#include "text/CharClass.h"
 
 #include <algorithm>
 #include <chrono>

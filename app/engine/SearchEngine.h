@@ -35,14 +35,14 @@
 // file of a re-search and before every line.
 #pragma once
 
-#include "platform/dates/DateTime.h"
+#include "engine/LineScanner.h"
+#include "engine/SearchHost.h"
+#include "engine/ZipSearcher.h"
 #include "model/FileData.h"
 #include "model/FileList.h"
-#include "engine/LineScanner.h"
 #include "model/SearchData.h"
-#include "engine/SearchHost.h"
 #include "model/SearchStats.h"
-#include "engine/ZipSearcher.h"
+#include "platform/dates/DateTime.h"
 
 #include <atomic>
 #include <cstddef>

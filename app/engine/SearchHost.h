@@ -14,7 +14,7 @@ namespace lintrove {
 class TFileData;
 
 class TSearchHost {
-  public:
+public:
     virtual ~TSearchHost() = default;
 
     // RunState of the window's program data (1 searching, 0 idle); the
@@ -88,7 +88,7 @@ class TSearchHost {
 // answers no. Hosts without a window (the console, probes, fuzzers) derive
 // from it and override what they act on.
 class TQuietSearchHost : public TSearchHost {
-  public:
+public:
     void SetRunState(int) override {}
     void SetBusyCursor(bool) override {}
     void SetViewMode(int) override {}

@@ -14,7 +14,7 @@
 namespace lintrove {
 
 class TSearchRun {
-  public:
+public:
     explicit TSearchRun(TSearchEngine& engine);
 
     // Runs one search with the engine's current parameters. A call while a
@@ -26,7 +26,7 @@ class TSearchRun {
     // (LC_NUMERIC) at the end of each run.
     char DecimalSeparator = 0;
 
-  private:
+private:
     TSearchEngine& Engine;
     bool IsRunning = false;
 };

@@ -5,8 +5,8 @@
 // given decimal separator and no grouping. Kilobytes are thousands of bytes.
 #pragma once
 
-#include "model/SearchData.h"
 #include "engine/SearchHost.h"
+#include "model/SearchData.h"
 #include "model/SearchStats.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 // ZipSearch.cpp - extraction into the work folder, the member walk, cleanup.
 #include "engine/ZipSearch.h"
 
-#include "model/FileData.h"
 #include "engine/SearchEngine.h"
+#include "model/FileData.h"
 #include "platform/archives/Unzipper.h"
 #include "platform/archives/ZipExtract.h"
 

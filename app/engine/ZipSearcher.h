@@ -19,7 +19,7 @@ class TFileData;
 class TSearchEngine;
 
 class TZipSearcher {
-  public:
+public:
     virtual ~TZipSearcher() = default;
     // Searches the members of archive; called in both passes.
     virtual void SearchZip(TSearchEngine& engine, TFileData& archive) = 0;

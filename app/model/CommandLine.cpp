@@ -19,14 +19,30 @@ int TSearchData::ParseCommandLine(const TStringList& params, std::string& parFil
             if (p.size() < 2) continue; // a lone "-" asks for nothing
             const bool on = p.size() < 3 || p[2] != '-';
             switch (std::toupper(static_cast<unsigned char>(p[1]))) {
-            case 'C': CountFilesFirst = on; break;
-            case 'M': MatchCase = on; break;
-            case 'R': RecurseSubdirectories = on; break;
-            case 'W': WholeWordsOnly = on; break;
-            case 'X': StopAfterFirstMatch = on; break;
-            case 'V': Invert = on; break;
-            case 'S': SearchMode = on ? 1 : 0; break;
-            case 'Q': SearchMode = on ? 2 : 0; break;
+            case 'C':
+                CountFilesFirst = on;
+                break;
+            case 'M':
+                MatchCase = on;
+                break;
+            case 'R':
+                RecurseSubdirectories = on;
+                break;
+            case 'W':
+                WholeWordsOnly = on;
+                break;
+            case 'X':
+                StopAfterFirstMatch = on;
+                break;
+            case 'V':
+                Invert = on;
+                break;
+            case 'S':
+                SearchMode = on ? 1 : 0;
+                break;
+            case 'Q':
+                SearchMode = on ? 2 : 0;
+                break;
             case 'F':
                 parFile = p.substr(2);
                 code = StartParFile;
@@ -35,7 +51,8 @@ int TSearchData::ParseCommandLine(const TStringList& params, std::string& parFil
                 SetFolders("\"" + p.substr(2) + "\"");
                 code = StartFolderDialog;
                 break;
-            default: break; // other letters are ignored
+            default:
+                break; // other letters are ignored
             }
             continue;
         }

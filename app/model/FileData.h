@@ -10,9 +10,9 @@
 // empty file, or one whose head decides nothing, is binary.
 #pragma once
 
-#include "platform/dates/DateTime.h"
 #include "model/MatchList.h"
 #include "model/Shell.h"
+#include "platform/dates/DateTime.h"
 
 #include <cstdint>
 #include <memory>

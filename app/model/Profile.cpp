@@ -7,7 +7,9 @@
 
 namespace lintrove {
 
-std::string ProfileBoolText(bool value) { return value ? "True" : "False"; }
+std::string ProfileBoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 bool ProfileTextToBool(const std::string& text) {
     std::string upper = text;
@@ -30,7 +32,9 @@ int32_t ProfileTextToInteger(const std::string& text) {
 TProfile::TProfile() = default;
 TProfile::~TProfile() = default; // an open group is dropped unwritten
 
-bool TProfile::InUpdate() const { return Update && Update->FileName() == FileName; }
+bool TProfile::InUpdate() const {
+    return Update && Update->FileName() == FileName;
+}
 
 std::string TProfile::Text() const {
     if (Section.empty() || Entry.empty() || FileName.empty()) return std::string();
@@ -48,16 +52,25 @@ void TProfile::SetText(const std::string& value) {
     WritePrivateProfileString(Section, Entry, value, FileName);
 }
 
-bool TProfile::State() const { return ProfileTextToBool(Text()); }
+bool TProfile::State() const {
+    return ProfileTextToBool(Text());
+}
 
-void TProfile::SetState(bool value) { SetText(ProfileBoolText(value)); }
+void TProfile::SetState(bool value) {
+    SetText(ProfileBoolText(value));
+}
 
-int32_t TProfile::Value() const { return ProfileTextToInteger(Text()); }
+int32_t TProfile::Value() const {
+    return ProfileTextToInteger(Text());
+}
 
-void TProfile::SetValue(int32_t value) { SetText(std::to_string(value)); }
+void TProfile::SetValue(int32_t value) {
+    SetText(std::to_string(value));
+}
 
 void TProfile::BeginUpdate() {
-    if (UpdateDepth++ == 0 && !FileName.empty()) Update = std::make_unique<TIniFileUpdate>(FileName);
+    if (UpdateDepth++ == 0 && !FileName.empty())
+        Update = std::make_unique<TIniFileUpdate>(FileName);
 }
 
 bool TProfile::EndUpdate() {

@@ -32,7 +32,7 @@ bool ProfileTextToBool(const std::string& text);
 int32_t ProfileTextToInteger(const std::string& text);
 
 class TProfile {
-  public:
+public:
     TProfile();
     ~TProfile();
     TProfile(const TProfile&) = delete;
@@ -57,7 +57,7 @@ class TProfile {
     // lock, disk full ...); the file is then as it was.
     bool EndUpdate();
 
-  private:
+private:
     std::unique_ptr<TIniFileUpdate> Update; // the open group, if any
     int UpdateDepth = 0;
 

@@ -1,8 +1,8 @@
 // ProgramData.cpp - TProgramData's stored fields in key "General".
 #include "model/ProgramData.h"
 
-#include "platform/persistence/Registry.h"
 #include "model/StoredSettings.h"
+#include "platform/persistence/Registry.h"
 
 #include <algorithm>
 

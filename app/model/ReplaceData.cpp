@@ -1,8 +1,8 @@
 // ReplaceData.cpp - TReplaceData's fields in key "Replace Options".
 #include "model/ReplaceData.h"
 
-#include "platform/persistence/Registry.h"
 #include "model/StoredSettings.h"
+#include "platform/persistence/Registry.h"
 
 #include <algorithm>
 

@@ -5,8 +5,10 @@ namespace lintrove {
 
 void TSearchData::ParseList(const std::string& text, TStringList& list) {
     std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
 
     std::string entry;
     bool inQuotes = false;
@@ -41,8 +43,10 @@ std::string TSearchData::JoinList(const TStringList& list, const std::string& se
     std::string text;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0) text += separator;
-        if (list[i].find(' ') != std::string::npos) text += '"' + list[i] + '"';
-        else text += list[i];
+        if (list[i].find(' ') != std::string::npos)
+            text += '"' + list[i] + '"';
+        else
+            text += list[i];
     }
     return text;
 }

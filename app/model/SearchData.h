@@ -20,8 +20,8 @@ using TStringList = std::vector<std::string>;
 
 class TSearchData {
 public:
-    uint8_t SearchMode = 0;     // 0 regular expression, 1 soundex, 2 quick (plain text)
-    uint8_t TextFileFormat = 0; // 0 whole line, 1 delimited field, 2 fixed-width field
+    uint8_t SearchMode = 0;         // 0 regular expression, 1 soundex, 2 quick (plain text)
+    uint8_t TextFileFormat = 0;     // 0 whole line, 1 delimited field, 2 fixed-width field
     bool SearchFilesInList = false; // never stored; set by the commands before each run
     std::string SearchString;
     TStringList FileSpecs;

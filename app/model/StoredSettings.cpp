@@ -1,8 +1,8 @@
 // StoredSettings.cpp - stored lists, column widths and window bounds.
 #include "model/StoredSettings.h"
 
-#include "platform/persistence/ConfigFolder.h"
 #include "platform/files/Paths.h"
+#include "platform/persistence/ConfigFolder.h"
 #include "platform/persistence/Registry.h"
 
 #include <algorithm>

@@ -82,7 +82,7 @@ TPlacement ClampPlacement(const TPlacement& bounds, const TPlacement& area);
 
 // Keeps a form's bounds in the subkey OwnerName of RegKeyName.
 class TPlace32 {
-  public:
+public:
     // The parent key: FormPositionsKey, or a path such as
     // SettingsKeyPath(FormPositionsKey).
     std::string RegKeyName;

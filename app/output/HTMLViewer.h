@@ -10,7 +10,7 @@
 namespace lintrove {
 
 class THTMLViewer {
-  public:
+public:
     virtual ~THTMLViewer() = default;
     // Shows the document in the file at path, replacing what was shown.
     // False when the file cannot be read (the viewer then shows an empty page).

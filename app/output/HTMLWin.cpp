@@ -6,9 +6,9 @@
 
 #include "output/DocumentLinks.h"
 #include "output/MatchWindow.h"
-#include "text/OpenFile.h"
 #include "platform/files/Paths.h"
 #include "platform/files/TempFolder.h"
+#include "text/OpenFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

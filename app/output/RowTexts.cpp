@@ -1,9 +1,9 @@
 // RowTexts.cpp - the texts of one row of the results list.
 #include "output/RowTexts.h"
 
-#include "platform/dates/DateTime.h"
 #include "model/FileData.h"
 #include "model/FileList.h"
+#include "platform/dates/DateTime.h"
 
 namespace lintrove {
 

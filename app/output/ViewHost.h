@@ -14,7 +14,7 @@ namespace lintrove {
 class TFileData;
 
 class TViewHost {
-  public:
+public:
     virtual ~TViewHost() = default;
 
     // Whether the last single-file view showed the whole file.

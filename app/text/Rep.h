@@ -16,7 +16,7 @@
 namespace lintrove {
 
 class TRep {
-  public:
+public:
     explicit TRep(const std::string& pattern);
     ~TRep();
     TRep(const TRep&) = delete;
@@ -41,7 +41,7 @@ class TRep {
     std::string ErrorText() const { return ErrorTextOf(Error); }
     static std::string ErrorTextOf(int32_t code);
 
-  private:
+private:
     bool IsCompiled = false;
     int32_t Error = 0;         // what RegComp reported, 0 for none
     int32_t PatternHandle = 0; // 0 when compiling failed

@@ -4,8 +4,8 @@
 // dark outlines, white pages, one colour that tells the commands apart.
 #include "ui/AppIcons.h"
 
-#include "text/CharClass.h"
 #include "model/FileData.h"
+#include "text/CharClass.h"
 
 #include <QApplication>
 #include <QHash>

@@ -9,14 +9,14 @@
 namespace lintrove {
 
 struct TWindowState {
-    int RunState = 0;          // 0 idle, 1 a search runs, 2 a view loads
-    bool Listed = false;       // the results list has at least one row
-    bool Doc = false;          // the viewer has a loaded document
-    bool Whole = false;        // DetailsBar panel 1 says "(Whole file)"
-    int Pos = -1;              // row of the selected file, -1 none
-    int N = 0;                 // number of rows
+    int RunState = 0;    // 0 idle, 1 a search runs, 2 a view loads
+    bool Listed = false; // the results list has at least one row
+    bool Doc = false;    // the viewer has a loaded document
+    bool Whole = false;  // DetailsBar panel 1 says "(Whole file)"
+    int Pos = -1;        // row of the selected file, -1 none
+    int N = 0;           // number of rows
     bool ViewedFileSet = false;
-    int M = 0;                 // matches of the viewed file
+    int M = 0; // matches of the viewed file
     int CurrentMatch = -1;
     bool LastRunInverted = false; // the last search run was inverted
 };

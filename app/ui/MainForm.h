@@ -17,17 +17,17 @@
 // boundary and reported in a message box captioned "Lintrove ".
 #pragma once
 
-#include "ui/CommandStates.h"
 #include "model/FileList.h"
-#include "platform/process/Launcher.h"
 #include "model/Profile.h"
 #include "model/ProgramData.h"
 #include "model/ReplaceData.h"
-#include "output/RowTexts.h"
 #include "model/SearchData.h"
 #include "model/SearchStats.h"
-#include "ui/ShellInfo.h"
 #include "model/StoredSettings.h"
+#include "output/RowTexts.h"
+#include "platform/process/Launcher.h"
+#include "ui/CommandStates.h"
+#include "ui/ShellInfo.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 // ResultsModel.cpp - rows of the results list and the record sort.
 #include "ui/ResultsModel.h"
 
-#include "ui/AppIcons.h"
 #include "platform/dates/DateTime.h"
+#include "ui/AppIcons.h"
 #include "ui/ShellInfo.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "ui/WindowHost.h"
 
 #include "output/HTMLWin.h"
-#include "ui/MainForm.h"
 #include "platform/archives/ZipExtract.h"
+#include "ui/MainForm.h"
 
 namespace lintrove {
 

@@ -12,7 +12,7 @@
 namespace {
 
 class TRandom {
-  public:
+public:
     explicit TRandom(uint64_t seed) : State(seed) {}
     uint32_t Next(uint32_t bound) {
         State ^= State << 13;
@@ -21,7 +21,7 @@ class TRandom {
         return static_cast<uint32_t>(State % bound);
     }
 
-  private:
+private:
     uint64_t State;
 };
 

@@ -61,8 +61,7 @@ inline uint64_t LineFeedBits(const char* p, std::size_t n) {
 
 // Copies n bytes, sizeof(T) <= n <= 2 sizeof(T), as a first and a last
 // piece of T that may overlap.
-template <typename T>
-inline void CopyEnds(char* to, const char* from, std::size_t n) {
+template <typename T> inline void CopyEnds(char* to, const char* from, std::size_t n) {
     T head, tail;
     std::memcpy(&head, from, sizeof(T));
     std::memcpy(&tail, from + n - sizeof(T), sizeof(T));
@@ -176,8 +175,8 @@ int OpenDescriptor(const char* name, int flags, bool regularOnly, struct stat& i
     if (fd < 0) return -1;
     // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK, ...), so
     // the flags of the open without O_NONBLOCK are the ones to keep.
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
-        (regularOnly && !S_ISREG(info.st_mode)) || fcntl(fd, F_SETFL, flags | common) != 0) {
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (regularOnly && !S_ISREG(info.st_mode)) ||
+        fcntl(fd, F_SETFL, flags | common) != 0) {
         close(fd);
         return -1;
     }

@@ -99,7 +99,7 @@ private:
     std::size_t PendingPos = 0;
     std::size_t PendingEnd = 0;
     bool SourceEnded = false; // Adopt: fd has nothing after the bytes handed over
-    bool Advised = false; // read-ahead was asked for (after a full fill)
+    bool Advised = false;     // read-ahead was asked for (after a full fill)
     bool TextMode = true;
     bool Reading = false;      // opened with "r"
     bool Writing = false;      // opened with "w" or "a"

@@ -54,9 +54,9 @@ int32_t TlnClose(int32_t handle) {
 
 char* TlnGets(char* buffer, int32_t size, int32_t handle) {
     // Captured by value: the call runs once per line and stays in registers.
-    return tln::Streams.With(handle, static_cast<char*>(nullptr), [buffer, size](tln::TStream& stream) {
-        return stream.Gets(buffer, size);
-    });
+    return tln::Streams.With(
+        handle, static_cast<char*>(nullptr),
+        [buffer, size](tln::TStream& stream) { return stream.Gets(buffer, size); });
 }
 
 int32_t TlnEof(int32_t handle) {

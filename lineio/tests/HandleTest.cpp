@@ -158,9 +158,8 @@ TEST(StreamTable, ModesThatOpen) {
     const std::string path = folder / "in.txt";
     WriteBytes(path, "line\n");
     int n = 0;
-    for (const char* mode :
-         {"r", "rb", "rt", "w", "wb", "wt", "a", "ab", "at", "wx", "wbx", "ax", "rf", "rbf", "wf",
-          "wxf", "af"}) {
+    for (const char* mode : {"r", "rb", "rt", "w", "wb", "wt", "a", "ab", "at", "wx", "wbx", "ax",
+                             "rf", "rbf", "wf", "wxf", "af"}) {
         const std::string target = mode[0] == 'r' ? path : folder / ("out" + std::to_string(n++));
         int32_t handle = TlnOpen(target.c_str(), mode);
         EXPECT_NE(handle, 0) << mode;

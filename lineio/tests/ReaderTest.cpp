@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <future>
-#include <thread>
 #include <cstring>
+#include <future>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -306,8 +306,9 @@ std::vector<TReadCase> ReadCases() {
          65000,
          {Line(Repeat('a', 60000)), Piece(a5534 + "\r", 16)}},
         {"CtrlZAtTheReadSizeBoundary",
-         a60000 + a5534 + "a\x1a"
-                          "b",
+         a60000 + a5534 +
+             "a\x1a"
+             "b",
          "r",
          65000,
          {Line(Repeat('a', 60000)), Piece(a5534 + "a", 16)}},
@@ -353,7 +354,7 @@ TEST(ReadModel, GeneratedFilesMatchTheModel) {
         const bool longFile = round % 2 == 1;
         std::string bytes;
         // Every tenth long file crosses the 64 KiB read size.
-        std::size_t length = !longFile         ? random() % 600
+        std::size_t length = !longFile          ? random() % 600
                              : round % 20 == 19 ? 65000 + random() % 2000
                                                 : 4000 + random() % 8000;
         for (std::size_t i = 0; i < length; ++i) {
@@ -404,7 +405,8 @@ TEST(ReadModel, EveryLineLengthAtEveryOffset) {
                 const std::size_t maxCalls = bytes.size() + 3;
                 EXPECT_EQ(ReadAll(path, mode, size, maxCalls),
                           ModelRead(bytes, mode[1] != 'b', size, maxCalls))
-                    << "mode " << mode << ", size " << size << ", ends " << (end[0] == '\r' ? "CR LF" : "LF");
+                    << "mode " << mode << ", size " << size << ", ends "
+                    << (end[0] == '\r' ? "CR LF" : "LF");
             }
     }
 }
@@ -608,9 +610,9 @@ TEST(ReadAdopted, RefusedHandoversKeepTheDescriptor) {
         int32_t Size;
     };
     const TRefusal refusals[] = {
-        {file, "w", nullptr, 0},   {file, "a", nullptr, 0},  {file, "r+", nullptr, 0},
-        {file, "rx", nullptr, 0},  {file, "", nullptr, 0},   {file, nullptr, nullptr, 0},
-        {file, "r", nullptr, 3},   {file, "r", "one", -1},   {-1, "r", nullptr, 0},
+        {file, "w", nullptr, 0},  {file, "a", nullptr, 0}, {file, "r+", nullptr, 0},
+        {file, "rx", nullptr, 0}, {file, "", nullptr, 0},  {file, nullptr, nullptr, 0},
+        {file, "r", nullptr, 3},  {file, "r", "one", -1},  {-1, "r", nullptr, 0},
         {fifo, "rf", nullptr, 0},
     };
     for (const TRefusal& refusal : refusals) {
@@ -622,11 +624,13 @@ TEST(ReadAdopted, RefusedHandoversKeepTheDescriptor) {
     }
     // The entries are all free: 37 streams still open.
     std::vector<int32_t> handles;
-    for (int i = 0; i < 37; ++i) handles.push_back(TlnOpen(path.c_str(), "r"));
+    for (int i = 0; i < 37; ++i)
+        handles.push_back(TlnOpen(path.c_str(), "r"));
     EXPECT_EQ(std::count(handles.begin(), handles.end(), 0), 0);
     EXPECT_EQ(TlnOpenFd(file, "r", nullptr, 0, 0), 0) << "no entry is free";
     EXPECT_NE(fcntl(file, F_GETFD), -1);
-    for (int32_t handle : handles) TlnClose(handle);
+    for (int32_t handle : handles)
+        TlnClose(handle);
     const int32_t handle = TlnOpenFd(file, "r", nullptr, 0, 0);
     ASSERT_NE(handle, 0);
     EXPECT_EQ(ReadAllOf(handle, 4096, 3), (std::vector<TCall>{Line("one"), Nothing()}));

@@ -3,8 +3,8 @@
 // files that change or vanish while the search is on them, and entries this
 // user may not read. Each test asserts that the search ends, lists exactly
 // the files that hold a match, and reports what it could not search.
-#include "engine/tests/EngineTestSupport.h"
 #include "engine/SearchRun.h"
+#include "engine/tests/EngineTestSupport.h"
 
 #include <algorithm>
 #include <sys/socket.h>

@@ -12,12 +12,12 @@
 // long each waited. With STOP_AFTER_MS the thread posts a Stop event at that
 // time, whose handler calls Stop as the window's button does; the time from
 // posting it to the end of the run is the Stop latency.
-#include "model/FileData.h"
-#include "model/FileList.h"
-#include "model/SearchData.h"
 #include "engine/SearchEngine.h"
 #include "engine/SearchHost.h"
 #include "engine/SearchRun.h"
+#include "model/FileData.h"
+#include "model/FileList.h"
+#include "model/SearchData.h"
 #include "model/SearchStats.h"
 
 #include <QCoreApplication>

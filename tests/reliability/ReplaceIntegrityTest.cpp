@@ -3,9 +3,9 @@
 // once, a process killed at each step of a file's replace, another program
 // writing during the commit, text moved under the same size and time. The
 // disturbing party is a forked process, started at a step of the engine.
+#include "engine/ReplaceEngine.h"
 #include "model/FileList.h"
 #include "platform/files/Paths.h"
-#include "engine/ReplaceEngine.h"
 #include "platform/files/ReplaceJournal.h"
 
 #include "engine/tests/ReplaceTestSupport.h"

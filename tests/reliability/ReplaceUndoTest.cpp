@@ -3,9 +3,9 @@
 // while the journal is written, a damaged journal entry, and the rewrite
 // journal's start-up recovery next to it. The replace runs in forked
 // children, as in the integrity tests.
+#include "engine/ReplaceEngine.h"
 #include "model/FileList.h"
 #include "platform/files/Paths.h"
-#include "engine/ReplaceEngine.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/TempFolder.h"
 #include "platform/files/UndoJournal.h"

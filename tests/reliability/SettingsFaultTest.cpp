@@ -1,14 +1,14 @@
 // SettingsFaultTest.cpp - what a window writes when it closes, under the
 // faults of a real desktop: two windows closing at the same moment, and a
 // disk that fills up while the results leave the program.
-#include "platform/persistence/AtomicFile.h"
-#include "platform/dates/DateTime.h"
-#include "output/Export.h"
-#include "output/HTMLWin.h"
 #include "model/Profile.h"
-#include "platform/persistence/Registry.h"
 #include "model/SearchData.h"
 #include "model/StoredSettings.h"
+#include "output/Export.h"
+#include "output/HTMLWin.h"
+#include "platform/dates/DateTime.h"
+#include "platform/persistence/AtomicFile.h"
+#include "platform/persistence/Registry.h"
 
 #include "support/TestFiles.h"
 #include "support/TestFolder.h"

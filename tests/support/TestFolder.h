@@ -21,10 +21,13 @@ public:
         Path = mkdtemp(buffer.data());
     }
     ~TestFolder() {
-        nftw(Path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) {
-            ::remove(p);
-            return 0;
-        }, 16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            Path.c_str(),
+            [](const char* p, const struct stat*, int, struct FTW*) {
+                ::remove(p);
+                return 0;
+            },
+            16, FTW_DEPTH | FTW_PHYS);
     }
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
@@ -43,7 +46,7 @@ public:
 // Runs the body with the effective user "nobody" when the tests run as root,
 // so permission bits are honoured; the folder is opened to that user first.
 class UnprivilegedScope {
-  public:
+public:
     explicit UnprivilegedScope(const std::string& folder) {
         if (geteuid() != 0) return;
         chmod(folder.c_str(), 0755);
@@ -54,7 +57,7 @@ class UnprivilegedScope {
     }
     bool Usable() const { return geteuid() != 0; }
 
-  private:
+private:
     bool Switched = false;
 };
 

@@ -1,8 +1,8 @@
 // EngineBench.cpp - throughput of the per-file search in each scan mode, of
 // chunked reading, and what compiling the pattern once per pass saves over
 // compiling it for every line.
-#include "text/CharClass.h"
 #include "engine/LineScanner.h"
+#include "text/CharClass.h"
 #include "text/Rep.h"
 
 #include <benchmark/benchmark.h>
@@ -26,20 +26,22 @@ public:
         char name[] = "/tmp/lintrove-bench-XXXXXX";
         Folder = mkdtemp(name);
         std::mt19937 random(42);
-        const char* words[] = {"alpha", "beta", "gamma", "delta", "search", "engine",
-                               "folder", "record", "match", "line"};
+        const char* words[] = {"alpha",  "beta",   "gamma",  "delta", "search",
+                               "engine", "folder", "record", "match", "line"};
         std::string text;
         while (text.size() < 4'000'000) {
             std::string line;
             const std::size_t length = 20 + random() % 100;
-            while (line.size() < length) line.append(words[random() % 10]).push_back(' ');
+            while (line.size() < length)
+                line.append(words[random() % 10]).push_back(' ');
             if (random() % 200 == 0) line.append("Needle");
             text.append(line).push_back('\n');
             Lines.push_back(line);
         }
         Write("text.txt", text);
         std::string binary(4'000'000, '\0');
-        for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(random());
+        for (std::size_t i = 0; i < binary.size(); ++i)
+            binary[i] = static_cast<char>(random());
         binary[0] = 0;
         Write("data.bin", binary);
     }
@@ -86,10 +88,18 @@ void ScanFileBench(benchmark::State& state, uint8_t mode, const std::string& sea
     state.SetBytesProcessed(bytes);
 }
 
-void BM_ScanFile_Quick(benchmark::State& s) { ScanFileBench(s, 2, "needle", "text.txt"); }
-void BM_ScanFile_Regex(benchmark::State& s) { ScanFileBench(s, 0, "ne+dle", "text.txt"); }
-void BM_ScanFile_Soundex(benchmark::State& s) { ScanFileBench(s, 1, "Nidel", "text.txt"); }
-void BM_ScanFile_Chunks(benchmark::State& s) { ScanFileBench(s, 2, "needle", "data.bin"); }
+void BM_ScanFile_Quick(benchmark::State& s) {
+    ScanFileBench(s, 2, "needle", "text.txt");
+}
+void BM_ScanFile_Regex(benchmark::State& s) {
+    ScanFileBench(s, 0, "ne+dle", "text.txt");
+}
+void BM_ScanFile_Soundex(benchmark::State& s) {
+    ScanFileBench(s, 1, "Nidel", "text.txt");
+}
+void BM_ScanFile_Chunks(benchmark::State& s) {
+    ScanFileBench(s, 2, "needle", "data.bin");
+}
 
 // Regular-expression mode over lines held in memory: one pattern for the
 // pass, as the engine does, against a pattern compiled for every line.
@@ -99,7 +109,8 @@ void BM_Lines_CompileOnce(benchmark::State& state) {
     for (auto _ : state) {
         TMatchList matches;
         int32_t n = 0;
-        for (const auto& line : Files().Lines) n += scanner.ScanLine(line, 1, matches, scratch);
+        for (const auto& line : Files().Lines)
+            n += scanner.ScanLine(line, 1, matches, scratch);
         benchmark::DoNotOptimize(n);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Files().Lines.size()));

@@ -2,11 +2,11 @@
 // starting parameters, and small fixture helpers for the engine tests.
 #pragma once
 
+#include "engine/SearchEngine.h"
+#include "engine/SearchHost.h"
 #include "model/FileData.h"
 #include "model/FileList.h"
 #include "model/SearchData.h"
-#include "engine/SearchEngine.h"
-#include "engine/SearchHost.h"
 #include "model/SearchStats.h"
 
 #include "support/TestFolder.h"
@@ -37,7 +37,7 @@ namespace lintrove::testing {
 // Records every call as one text, in order, and lets a test act inside the
 // run (Stop from a pump, a file vanishing when its status shows, ...).
 class RecordingHost : public TSearchHost {
-  public:
+public:
     std::vector<std::string> Calls;
     std::vector<TFileData*> Rows;
     std::vector<std::string> Log;      // WriteMessageLine texts
@@ -126,7 +126,7 @@ class RecordingHost : public TSearchHost {
         return paths;
     }
 
-  private:
+private:
     static const char* B(bool b) { return b ? "true" : "false"; }
     void Add(std::string call) { Calls.push_back(std::move(call)); }
 };

@@ -1,10 +1,10 @@
 // PrefilterTest.cpp - the literals a pattern requires, the folded byte
 // search, and that skipping files by their bytes never changes a record.
 #include "engine/Prefilter.h"
-#include "text/CharClass.h"
+#include "engine/LineScanner.h"
 #include "platform/files/FileProbe.h"
 #include "platform/files/FolderList.h"
-#include "engine/LineScanner.h"
+#include "text/CharClass.h"
 #include "text/OpenFile.h"
 
 #include "EngineTestSupport.h"
@@ -193,9 +193,12 @@ TEST(ScanFile, PrefilteredFilesGiveTheReferenceRecords) {
         {"across the second block", std::string(65536 + 262144 - 4, 'b') + "PM_RESUME\n", 1},
     };
     const TSearchData searches[] = {
-        Search(SearchModeRegex, "PM_RESUME"),     Search(SearchModeRegex, "pm_resume", false),
-        Search(SearchModeRegex, "[A-Z]+_RESUME"), Search(SearchModeRegex, "PM_RESUME", true, true),
-        Search(SearchModeRegex, "XX|PM_RES"),     Search(SearchModeQuick, "pm_Resume"),
+        Search(SearchModeRegex, "PM_RESUME"),
+        Search(SearchModeRegex, "pm_resume", false),
+        Search(SearchModeRegex, "[A-Z]+_RESUME"),
+        Search(SearchModeRegex, "PM_RESUME", true, true),
+        Search(SearchModeRegex, "XX|PM_RES"),
+        Search(SearchModeQuick, "pm_Resume"),
         Inverted(Search(SearchModeRegex, "PM_RESUME")),
         Inverted(Search(SearchModeQuick, "pm_Resume")),
     };
@@ -332,4 +335,3 @@ TEST(ProbeFile, KeptFolderFollowsTheListing) {
     ASSERT_TRUE(ListFolder(dir / "a", "*", entries));
     EXPECT_EQ(ProbeFile(path, 1025).Head, "new\n");
 }
-

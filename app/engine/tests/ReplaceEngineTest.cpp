@@ -5,10 +5,10 @@
 #include "platform/files/UndoJournal.h"
 
 #include "engine/LineScanner.h"
-#include "text/OpenFile.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/TempFolder.h"
+#include "text/OpenFile.h"
 
 #include "ReplaceTestSupport.h"
 #include "support/TestFiles.h"

@@ -2,11 +2,11 @@
 // the past and the records a search makes of them.
 #pragma once
 
-#include "model/FileData.h"
 #include "engine/LineScanner.h"
-#include "text/OpenFile.h"
-#include "platform/files/Paths.h"
+#include "model/FileData.h"
 #include "model/SearchData.h"
+#include "platform/files/Paths.h"
+#include "text/OpenFile.h"
 
 #include <ctime>
 #include <fcntl.h>

@@ -9,8 +9,8 @@
 #include "EngineTestSupport.h"
 #include "engine/SearchRun.h"
 #include "engine/SearchStatus.h"
-#include "platform/files/TempFolder.h"
 #include "platform/archives/ZipExtract.h"
+#include "platform/files/TempFolder.h"
 
 #include <zip.h>
 

@@ -29,7 +29,7 @@ using testing::TestFolder;
 
 // Each test has its own config folder and fixed date formats.
 class ParameterFile : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ::setenv("LINTROVE_HOME", Folder.Path.c_str(), 1);
         InitDateFormats("en_GB"); // dd/MM/yyyy

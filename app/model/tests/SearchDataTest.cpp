@@ -19,7 +19,7 @@ TEST(ParseList, Table) {
         {"   ", {}},
         {"", {}},
         {"\t *.txt \r\n", {"*.txt"}},
-        {"ab\"c d\"", {"abc d"}},  // a quote inside a word joins what follows
+        {"ab\"c d\"", {"abc d"}}, // a quote inside a word joins what follows
         {"ab\"c\" d", {"abc", "d"}},
         {"\"unclosed run", {"unclosed run"}},
         {"a  b", {"a", "b"}},

@@ -2,9 +2,9 @@
 // history lists, the assistant's choices, column widths and window bounds,
 // read and written through the user's settings store.
 #include "model/ProgramData.h"
-#include "platform/persistence/Registry.h"
 #include "model/ReplaceData.h"
 #include "model/StoredSettings.h"
+#include "platform/persistence/Registry.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace {
 using testing::TestFolder;
 
 class Settings : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ::setenv("LINTROVE_HOME", Folder.Path.c_str(), 1); }
     void TearDown() override { ::unsetenv("LINTROVE_HOME"); }
 

@@ -25,7 +25,7 @@ bool operator==(const TSettings& a, const TSettings& b) {
 constexpr TSettings Defaults{true, true, false, true, false, false, true, true};
 
 class SettingsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { setenv("LINTROVE_HOME", Home.Path.c_str(), 1); }
     TestFolder Home;
 };

@@ -1,7 +1,7 @@
 // HTMLWinTest.cpp - the results document, line by line: head, title block and
 // toggle row, file sections, escaping, sizes, the document file itself.
-#include "output/DocumentLinks.h"
 #include "OutputTestSupport.h"
+#include "output/DocumentLinks.h"
 #include "platform/files/TempFolder.h"
 
 #include <sys/stat.h>

@@ -19,7 +19,7 @@
 namespace lintrove::testing {
 
 class TRecordingViewer : public THTMLViewer {
-  public:
+public:
     bool LoadDocument(const std::string& path) override {
         Loaded.push_back(path);
         return true;
@@ -32,7 +32,7 @@ class TRecordingViewer : public THTMLViewer {
 };
 
 class TRecordingHost : public TViewHost {
-  public:
+public:
     bool WholeFileView() const override { return Whole; }
     void SetWholeFileView(bool whole) override {
         Whole = whole;
@@ -65,7 +65,6 @@ class TRecordingHost : public TViewHost {
     std::string Folder = "/opt/lintrove";
 };
 
-
 // The lines of a document; every line of it must end with CR LF.
 inline std::vector<std::string> ReadDocumentLines(const std::string& path) {
     const std::string bytes = ReadBytes(path);
@@ -87,7 +86,7 @@ inline std::vector<std::string> ReadDocumentLines(const std::string& path) {
 // A fresh settings store for every test, and a window over a recording
 // viewer and host.
 class OutputTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         setenv("LINTROVE_HOME", Home.Path.c_str(), 1);
         Win = std::make_unique<THTMLWin>(&Viewer, &Host);

@@ -1,8 +1,8 @@
 // RenderFileLinesTest.cpp - one file's section of a view: which lines are
 // read and written in each view mode, stopping, progress, changed files, ZIP
 // members, and awkward file contents.
-#include "output/DocumentLinks.h"
 #include "OutputTestSupport.h"
+#include "output/DocumentLinks.h"
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // ViewerTest.cpp - rendered documents as the window's viewer shows them: a
 // QTextBrowser loads the document file offscreen, and the test reads back the
 // text, the link targets, the anchors and the style sheet it used.
-#include "output/DocumentLinks.h"
 #include "OutputTestSupport.h"
+#include "output/DocumentLinks.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,7 +27,7 @@ QApplication& App() {
 }
 
 class TRecordingBrowser : public QTextBrowser {
-  public:
+public:
     QVariant loadResource(int type, const QUrl& name) override {
         if (type == QTextDocument::StyleSheetResource) StyleSheets.push_back(name);
         return QTextBrowser::loadResource(type, name);
@@ -36,7 +36,7 @@ class TRecordingBrowser : public QTextBrowser {
 };
 
 class TBrowserViewer : public THTMLViewer {
-  public:
+public:
     TBrowserViewer() { Browser.setOpenLinks(false); }
     bool LoadDocument(const std::string& path) override {
         Browser.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
@@ -83,7 +83,7 @@ struct TWithApplication {
 };
 
 class ViewerTest : public ::testing::Test, private TWithApplication {
-  protected:
+protected:
     void SetUp() override {
         setenv("LINTROVE_HOME", Home.Path.c_str(), 1);
         // A program folder whose name needs encoding in the style sheet link.

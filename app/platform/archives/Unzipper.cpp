@@ -35,7 +35,7 @@ bool IsSeparator(char c) {
 }
 
 class TFd {
-  public:
+public:
     explicit TFd(int fd = -1) : Fd(fd) {}
     ~TFd() { Reset(); }
     TFd(const TFd&) = delete;
@@ -51,7 +51,7 @@ class TFd {
         Fd = -1;
     }
 
-  private:
+private:
     int Fd;
 };
 

@@ -54,7 +54,7 @@ struct TUnzipReport {
 };
 
 class TUnzipper {
-  public:
+public:
     // The component's short strings hold at most 255 characters; the archive
     // name is stored with a terminating NUL inside those 255, so it may have
     // at most 254. A longer setting is refused as a whole (never cut short,
@@ -87,7 +87,7 @@ class TUnzipper {
 
     const TUnzipReport& Report() const { return LastReport; }
 
-  private:
+private:
     TUnzipReport LastReport;
 };
 

@@ -17,9 +17,10 @@ bool KindOf(int dirFd, const dirent* entry, EntryKind& kind) {
     struct stat st {};
     if (type == DT_UNKNOWN) {
         if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR
-                                           : S_ISLNK(st.st_mode) ? DT_LNK
-                                                                  : DT_FIFO;
+        type = S_ISREG(st.st_mode)   ? DT_REG
+               : S_ISDIR(st.st_mode) ? DT_DIR
+               : S_ISLNK(st.st_mode) ? DT_LNK
+                                     : DT_FIFO;
     }
     switch (type) {
     case DT_REG:

@@ -2,9 +2,9 @@
 #include "platform/files/Paths.h"
 
 #include <climits>
-#include <sys/stat.h>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,8 +36,10 @@ std::string AbsoluteFolder(const std::string& folder) {
     std::string text = folder;
     if (text == "~" || text.rfind("~/", 0) == 0) {
         std::string home;
-        if (const char* h = std::getenv("HOME"); h && *h) home = h;
-        else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+        if (const char* h = std::getenv("HOME"); h && *h)
+            home = h;
+        else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+            home = pw->pw_dir;
         text = home + text.substr(1);
     }
     if (text.empty() || text[0] != '/') text = JoinPath(CurrentDirectory(), text);
@@ -55,7 +57,8 @@ std::string AbsoluteFolder(const std::string& folder) {
         start = end + 1;
     }
     std::string result;
-    for (const auto& part : parts) result += "/" + part;
+    for (const auto& part : parts)
+        result += "/" + part;
     return result.empty() ? std::string("/") : result;
 }
 

@@ -2,8 +2,8 @@
 // and the sweep of leftover temporary files.
 #include "platform/files/ReplaceJournal.h"
 
-#include "platform/persistence/ConfigFolder.h"
 #include "platform/files/ReplaceLock.h"
+#include "platform/persistence/ConfigFolder.h"
 
 #include <algorithm>
 #include <cerrno>

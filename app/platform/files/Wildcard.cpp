@@ -4,7 +4,9 @@
 namespace lintrove {
 namespace {
 
-inline char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+inline char Fold(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 // Plain glob matching; a "*" backtracks to the last star only, which is
 // enough for patterns made of literals, "?" and "*" (linear in practice).
@@ -25,7 +27,8 @@ bool Glob(std::string_view p, std::string_view n) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == '*') ++pi;
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
     return pi == p.size();
 }
 

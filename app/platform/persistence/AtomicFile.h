@@ -51,7 +51,7 @@ bool IsReadOnlyFile(const std::string& path);
 // lockPath is created when locked and removed when unlocked. A lock left by a
 // process that died is taken over.
 class TFileLock {
-  public:
+public:
     explicit TFileLock(const std::string& lockPath);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
@@ -63,7 +63,7 @@ class TFileLock {
     void Unlock();
     bool IsLocked() const;
 
-  private:
+private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
 };

@@ -38,6 +38,8 @@ std::string ConfigFolder() {
     return (home == "/" ? std::string() : home) + "/.config/lintrove";
 }
 
-bool EnsureConfigFolder() { return MakeFolders(ConfigFolder()); }
+bool EnsureConfigFolder() {
+    return MakeFolders(ConfigFolder());
+}
 
 } // namespace lintrove

@@ -72,7 +72,7 @@ std::string CutProfileText(const std::string& text, std::size_t max = ProfileVal
 
 // One INI file in memory: its lines as read, plus the changes made.
 class TIniFile {
-  public:
+public:
     enum class TLoadResult {
         Loaded,    // the file was read (possibly empty)
         Missing,   // no such file: an empty document that may be saved
@@ -104,7 +104,7 @@ class TIniFile {
     // false or the replacement failed.
     bool Save(const std::string& fileName) const;
 
-  private:
+private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
 };
@@ -114,7 +114,7 @@ class TIniFile {
 // by Commit, so concurrent writers never lose each other's changes and the
 // file changes in one step. Without Commit nothing is written.
 class TIniFileUpdate {
-  public:
+public:
     explicit TIniFileUpdate(const std::string& fileName);
     ~TIniFileUpdate();
     TIniFileUpdate(const TIniFileUpdate&) = delete;
@@ -127,7 +127,7 @@ class TIniFileUpdate {
     // lock is released.
     bool Commit();
 
-  private:
+private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
 };

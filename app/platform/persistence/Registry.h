@@ -43,12 +43,12 @@ std::string RegistryFileName();
 
 // The failure of a typed read: the value is missing or of another type.
 class ERegistryError : public std::runtime_error {
-  public:
+public:
     ERegistryError(const std::string& valueName, bool missing);
     const std::string& ValueName() const { return Name; }
     bool Missing() const { return IsMissing; }
 
-  private:
+private:
     std::string Name;
     bool IsMissing;
 };
@@ -56,7 +56,7 @@ class ERegistryError : public std::runtime_error {
 enum class TRegDataType { None, String, DWord, Other };
 
 class TRegistry {
-  public:
+public:
     // The store in RegistryFileName().
     TRegistry();
     // The store in fileName (tests, tools).
@@ -111,7 +111,7 @@ class TRegistry {
     // stay pending and the file stays as it was.
     bool Flush();
 
-  private:
+private:
     struct TImpl;
     std::unique_ptr<TImpl> D;
 };

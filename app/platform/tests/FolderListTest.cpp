@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <map>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 using namespace lintrove;
@@ -33,7 +33,8 @@ TEST(FolderList, ReportsFilesAndRealFoldersOnly) {
     std::vector<FindEntry> entries;
     ASSERT_TRUE(ListFolder(dir.Path, "*.*", entries));
     std::map<std::string, EntryKind> seen;
-    for (const auto& e : entries) seen[e.Name] = e.Kind;
+    for (const auto& e : entries)
+        seen[e.Name] = e.Kind;
     const std::map<std::string, EntryKind> expected = {{"plain.txt", EntryKind::File},
                                                        {"link-to-file", EntryKind::File},
                                                        {"sub", EntryKind::Folder}};
@@ -49,7 +50,8 @@ TEST(FolderList, PatternsSelectByName) {
     std::vector<FindEntry> entries;
     ASSERT_TRUE(ListFolder(dir.Path, "*.txt", entries));
     std::vector<std::string> names;
-    for (const auto& e : entries) names.push_back(e.Name);
+    for (const auto& e : entries)
+        names.push_back(e.Name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.TXT", "b.txt"}));
 }

@@ -22,9 +22,16 @@ TEST(Paths, AbsoluteFolderNormalisesWithoutResolvingLinks) {
     const std::string cwd = CurrentDirectory();
     struct Case {
         std::string in, out;
-    } cases[] = {{"/a/b/", "/a/b"},       {"/a/./b/../c", "/a/c"},  {"/", "/"},
-                 {"//a//b", "/a/b"},      {"/..", "/"},             {"~/x", "/home/user/x"},
-                 {"~", "/home/user"},     {"~x", cwd + "/~x"},      {"sub", cwd + "/sub"},
+    } cases[] = {{"/a/b/", "/a/b"},
+                 {"/a/./b/../c", "/a/c"},
+                 {"/", "/"},
+                 {"//a//b", "/a/b"},
+                 {"/..", "/"},
+                 {"~/x", "/home/user/x"},
+                 {"~", "/home/user"},
+                 {"~x", cwd + "/~x"},
+                 {"sub", cwd + "/sub"},
                  {".", cwd}};
-    for (const auto& c : cases) EXPECT_EQ(AbsoluteFolder(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(AbsoluteFolder(c.in), c.out) << c.in;
 }

@@ -3,8 +3,8 @@
 // Every archive is built here at run time with libzip (and, for damaged
 // ones, by patching the bytes of a written archive), in a temporary folder.
 #include "platform/archives/Unzipper.h"
-#include "platform/files/TempFolder.h"
 #include "platform/archives/ZipExtract.h"
+#include "platform/files/TempFolder.h"
 
 #include "support/TestFolder.h"
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include "platform/files/Paths.h"
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -96,8 +96,10 @@ TEST(OpenFile, ReadingOnFromTheProbeGivesTheSameLines) {
         upTo(block - 1) + "\r\nnext\n",
         upTo(block - 1) + "\rnext\n",
         upTo(block - 3000) + std::string(6000, 'y') + "\nend",
-        upTo(block) + "\x1a" "after\n",
-        upTo(block - 1) + "\x1a" "after\n",
+        upTo(block) + "\x1a"
+                      "after\n",
+        upTo(block - 1) + "\x1a"
+                          "after\n",
         upTo(3 * block + 17) + "\n" + std::string(200, 'z') + "\r\n",
     };
     int index = 0;
@@ -122,7 +124,8 @@ TEST(OpenFile, ReadsTheFileItsProbeSaw) {
                    KeptProbe(record.FullPath));
     std::vector<std::string> lines;
     std::string line;
-    while (file.ReadLine(line) != TOpenFile::EndOfFile) lines.push_back(line);
+    while (file.ReadLine(line) != TOpenFile::EndOfFile)
+        lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"probed", "lines"}));
 }
 

@@ -15,11 +15,11 @@
 // driver prints when it was pressed and when the run had ended (the
 // window's answer time). Exit status 0 when the run ended with "Search
 // complete" (or, with --stop-after, "Search terminated by user"), 1 otherwise.
+#include "output/RowTexts.h"
 #include "platform/dates/DateTime.h"
 #include "ui/FileListBox.h"
 #include "ui/MainForm.h"
 #include "ui/ResultsModel.h"
-#include "output/RowTexts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,10 +1,10 @@
 // DialogHooks.cpp - the default services of the dialogs.
 #include "ui/dialogs/DialogHooks.h"
 
-#include "ui/dialogs/InfoDlg.h"
+#include "model/SearchData.h"
 #include "platform/files/Paths.h"
 #include "text/Rep.h"
-#include "model/SearchData.h"
+#include "ui/dialogs/InfoDlg.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -82,13 +82,13 @@ void ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver,
 // shared TInfoDlg when one was given, else in one the dialog makes for
 // itself on first use. Tests replace Message to capture the texts.
 class TMessageHost {
-  public:
+public:
     explicit TMessageHost(QWidget* owner);
     void SetInfoDlg(TInfoDlg* dialog) { SharedInfoDlg = dialog; }
 
     TMessageFunction Message;
 
-  private:
+private:
     TInfoDlg& InfoDialog();
 
     QWidget* Owner;

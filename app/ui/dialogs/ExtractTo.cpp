@@ -1,10 +1,10 @@
 // ExtractTo.cpp - extracting a ZIP member into a folder the user chooses.
 #include "ui/dialogs/ExtractTo.h"
 
-#include "ui/dialogs/DialogHooks.h"
 #include "model/FileData.h"
-#include "platform/files/Paths.h"
 #include "platform/archives/ZipExtract.h"
+#include "platform/files/Paths.h"
+#include "ui/dialogs/DialogHooks.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -15,7 +15,7 @@ namespace lintrove {
 
 class TFolderTree : public QTreeWidget {
     Q_OBJECT
-  public:
+public:
     explicit TFolderTree(QWidget* parent = nullptr);
 
     // Expands the tree down to path and selects it; a part of path that is
@@ -24,10 +24,10 @@ class TFolderTree : public QTreeWidget {
     // The full path of the selected folder ("/" for the root).
     QString SelectedPath() const;
 
-  signals:
+signals:
     void SelectedPathChanged(const QString& path);
 
-  private:
+private:
     void FillChildren(QTreeWidgetItem* item);
     void Refill(QTreeWidgetItem* item);
     QTreeWidgetItem* Root = nullptr;

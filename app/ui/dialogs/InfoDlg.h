@@ -16,7 +16,7 @@ namespace lintrove {
 
 class TInfoDlg : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit TInfoDlg(QWidget* parent = nullptr);
 
     void SetTexts(const QString& caption, const QString& title, const QString& text);

@@ -1,9 +1,9 @@
 // OpenWith.cpp - the associated program, and the open and edit reports.
 #include "ui/dialogs/OpenWith.h"
 
+#include "platform/process/Launcher.h"
 #include "ui/dialogs/DialogHooks.h"
 #include "ui/dialogs/InfoDlg.h"
-#include "platform/process/Launcher.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,8 +1,8 @@
 // PreferencesDlg.cpp - the three tabs and their bindings to TProgramData.
 #include "ui/dialogs/PreferencesDlg.h"
 
-#include "ui/dialogs/DialogWidgets.h"
 #include "model/ProgramData.h"
+#include "ui/dialogs/DialogWidgets.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

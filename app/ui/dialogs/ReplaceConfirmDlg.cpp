@@ -1,9 +1,9 @@
 // ReplaceConfirmDlg.cpp - layout and results of the replace confirmation.
 #include "ui/dialogs/ReplaceConfirmDlg.h"
 
+#include "engine/ReplaceEngine.h"
 #include "ui/dialogs/DialogHooks.h"
 #include "ui/dialogs/DialogWidgets.h"
-#include "engine/ReplaceEngine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -14,10 +14,10 @@
 // changing nothing.
 #pragma once
 
-#include "ui/dialogs/DialogHooks.h"
 #include "model/ProgramData.h"
 #include "model/ReplaceData.h"
 #include "model/SearchData.h"
+#include "ui/dialogs/DialogHooks.h"
 
 #include <QDialog>
 

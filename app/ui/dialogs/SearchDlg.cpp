@@ -1,10 +1,10 @@
 // SearchDlg.cpp - pages, show step, enabling rules and the checks of OK.
 #include "ui/dialogs/SearchDlg.h"
 
+#include "model/StoredSettings.h"
+#include "platform/persistence/Registry.h"
 #include "ui/dialogs/DialogWidgets.h"
 #include "ui/dialogs/InfoDlg.h"
-#include "platform/persistence/Registry.h"
-#include "model/StoredSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 // goes: fields written before a failed check keep their new values.
 #pragma once
 
-#include "ui/dialogs/DialogHooks.h"
 #include "model/SearchData.h"
+#include "ui/dialogs/DialogHooks.h"
 
 #include <QDialog>
 
@@ -33,7 +33,7 @@ class TRegistry;
 
 class TSearchDlg : public QDialog, public TMessageHost {
     Q_OBJECT
-  public:
+public:
     explicit TSearchDlg(TSearchData& searchData, QWidget* parent = nullptr);
 
     // The three history lists from the settings store / back into it
@@ -132,7 +132,7 @@ class TSearchDlg : public QDialog, public TMessageHost {
     QPushButton* CancelButton = nullptr;
     QPushButton* HelpButton = nullptr;
 
-  public slots:
+public slots:
     void FormShow();
     void OKClick();
     void HelpClick();
@@ -140,10 +140,10 @@ class TSearchDlg : public QDialog, public TMessageHost {
     void SearchModeClick();
     void TextFileFormatClick();
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     QWidget* MakeGeneralPage();
     QWidget* MakeTextFileFormatPage();
     QWidget* MakeFiltersPage();

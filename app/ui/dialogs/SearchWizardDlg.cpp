@@ -1,10 +1,10 @@
 // SearchWizardDlg.cpp - pages, navigation, the include lists and Finish.
 #include "ui/dialogs/SearchWizardDlg.h"
 
+#include "model/StoredSettings.h"
+#include "platform/persistence/Registry.h"
 #include "ui/dialogs/DialogWidgets.h"
 #include "ui/dialogs/FolderTree.h"
-#include "platform/persistence/Registry.h"
-#include "model/StoredSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -154,8 +154,7 @@ QWidget* TSearchWizardDlg::MakeStringPage() {
     SearchModes = MakeSearchModeButtons(page, NormalSearch, tr("Normal (regular expressions)"),
                                         SoundexSearch, tr("Soundex - 'sounds like'"), QuickSearch,
                                         tr("Quick (no regular expressions)"));
-    ConnectGuarded(SearchModes, &QButtonGroup::idClicked, this,
-                   &TSearchWizardDlg::SearchModeClick);
+    ConnectGuarded(SearchModes, &QButtonGroup::idClicked, this, &TSearchWizardDlg::SearchModeClick);
     column->addWidget(NormalSearch);
     column->addWidget(SoundexSearch);
     column->addWidget(QuickSearch);

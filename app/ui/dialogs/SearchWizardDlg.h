@@ -12,8 +12,8 @@
 // Cancel leaves TSearchData untouched.
 #pragma once
 
-#include "ui/dialogs/DialogHooks.h"
 #include "model/SearchData.h"
+#include "ui/dialogs/DialogHooks.h"
 
 #include <QDialog>
 
@@ -35,7 +35,7 @@ class TRegistry;
 
 class TSearchWizardDlg : public QDialog, public TMessageHost {
     Q_OBJECT
-  public:
+public:
     explicit TSearchWizardDlg(TSearchData& searchData, QWidget* parent = nullptr);
 
     // The file-type choices from the settings store ("Filespec Choices")
@@ -97,7 +97,7 @@ class TSearchWizardDlg : public QDialog, public TMessageHost {
     QLineEdit* FileSpecEdit = nullptr;
     QToolButton* FileSpecEditInclButton = nullptr;
 
-  public slots:
+public slots:
     void FormShow();
     void NextClick();
     void BackClick();
@@ -111,10 +111,10 @@ class TSearchWizardDlg : public QDialog, public TMessageHost {
     void FileSpecEditInclButtonClick();
     void UpdateListButtons();
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
 
-  private:
+private:
     QWidget* MakeStringPage();
     QWidget* MakeDirectoryPage();
     QWidget* MakeFilespecPage();

@@ -1,8 +1,8 @@
 // MainFormTest.cpp - the main window as a user first sees it.
 #include "ui/MainForm.h"
 
-#include "platform/persistence/Registry.h"
 #include "model/StoredSettings.h"
+#include "platform/persistence/Registry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // ReplaceRecoveryTest.cpp - the window's start undoes an in-place rewrite
 // that a killed replace left half done, and tells the user.
-#include "platform/files/ReplaceJournal.h"
 #include "WindowTestSupport.h"
+#include "platform/files/ReplaceJournal.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // ResultsViewTest.cpp - the results list and the views driven through the
 // window: sorting, selection, the pop-up menu, the single-file and
 // all-matches views, match and file navigation, the links and Stop.
-#include "output/DocumentLinks.h"
 #include "WindowTestSupport.h"
+#include "output/DocumentLinks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHeaderView>

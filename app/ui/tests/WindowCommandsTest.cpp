@@ -4,15 +4,15 @@
 // editor start from a link, and where the window finds its own files.
 #include "WindowTestSupport.h"
 
+#include "engine/ReplaceEngine.h"
 #include "output/DocumentLinks.h"
 #include "output/Export.h"
-#include "ui/HelpWindow.h"
 #include "platform/files/Paths.h"
+#include "ui/HelpWindow.h"
+#include "ui/WindowHost.h"
 #include "ui/dialogs/PrintDlg.h"
 #include "ui/dialogs/ReplaceDlg.h"
-#include "engine/ReplaceEngine.h"
 #include "ui/dialogs/ReplaceWizardDlg.h"
-#include "ui/WindowHost.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 // window and its dialogs' buttons.
 #include "WindowTestSupport.h"
 
-#include "ui/dialogs/ReplaceDlg.h"
 #include "engine/ReplaceEngine.h"
-#include "ui/dialogs/ReplaceWizardDlg.h"
 #include "platform/files/UndoJournal.h"
+#include "ui/dialogs/ReplaceDlg.h"
+#include "ui/dialogs/ReplaceWizardDlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

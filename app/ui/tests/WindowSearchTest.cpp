@@ -3,9 +3,9 @@
 // start-up step and its command line, New Window.
 #include "WindowTestSupport.h"
 
+#include "engine/SearchEngine.h"
 #include "ui/HelpWindow.h"
 #include "ui/dialogs/InfoDlg.h"
-#include "engine/SearchEngine.h"
 
 #include <QApplication>
 #include <QLabel>

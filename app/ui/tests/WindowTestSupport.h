@@ -2,9 +2,9 @@
 // and opener is answered by the test, over a fixture folder of its own.
 #pragma once
 
+#include "output/HTMLWin.h"
 #include "platform/dates/DateTime.h"
 #include "ui/FileListBox.h"
-#include "output/HTMLWin.h"
 #include "ui/HTMLWindow.h"
 #include "ui/MainForm.h"
 

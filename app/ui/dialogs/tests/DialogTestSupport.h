@@ -2,9 +2,9 @@
 // search parameters as a new window starts with them.
 #pragma once
 
+#include "model/SearchData.h"
 #include "platform/dates/DateTime.h"
 #include "ui/dialogs/DialogHooks.h"
-#include "model/SearchData.h"
 
 #include <QAbstractButton>
 #include <QString>
@@ -22,7 +22,7 @@ struct TShownMessage {
 
 // Collects every message instead of showing a modal dialog.
 class TMessageLog {
-  public:
+public:
     TMessageFunction Function() {
         return [this](const QString& caption, const QString& title, const QString& text) {
             Messages.push_back({caption, title, text});

@@ -2,11 +2,11 @@
 // with the overwrite question, and the reports of the open and edit commands.
 #include "ui/dialogs/ExtractTo.h"
 #include "model/FileData.h"
-#include "ui/dialogs/InfoDlg.h"
 #include "platform/process/Launcher.h"
-#include "ui/dialogs/OpenWith.h"
 #include "support/TestFiles.h"
 #include "support/TestFolder.h"
+#include "ui/dialogs/InfoDlg.h"
+#include "ui/dialogs/OpenWith.h"
 
 #include <QApplication>
 #include <QLabel>

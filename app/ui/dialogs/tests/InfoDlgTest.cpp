@@ -10,7 +10,7 @@ using namespace lintrove;
 
 class InfoDlgTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void showsItsThreeTexts() {
         TInfoDlg dlg;
         dlg.SetTexts("Search Error", "An error has occured:", "Unable to search in folder /x");

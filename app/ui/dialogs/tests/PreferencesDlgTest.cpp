@@ -46,7 +46,7 @@ QLineEdit* FieldOf(QSpinBox* spin) {
 
 class PreferencesDlgTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void layoutAndTexts() {
         THarness h;
         QCOMPARE(h.Dlg.windowTitle(), QString("Preferences"));

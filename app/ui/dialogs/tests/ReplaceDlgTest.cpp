@@ -1,8 +1,8 @@
 // ReplaceDlgTest.cpp - the replace criteria dialog, the replace assistant and
 // the confirmation, driven offscreen as a user would.
 #include "ui/dialogs/ReplaceDlg.h"
-#include "ui/dialogs/ReplaceConfirmDlg.h"
 #include "engine/ReplaceEngine.h"
+#include "ui/dialogs/ReplaceConfirmDlg.h"
 #include "ui/dialogs/ReplaceWizardDlg.h"
 
 #include "DialogTestSupport.h"

@@ -1,9 +1,9 @@
 // SearchDlgTest.cpp - the search criteria dialog driven as a user would.
 #include "ui/dialogs/SearchDlg.h"
 #include "DialogTestSupport.h"
-#include "ui/dialogs/InfoDlg.h"
 #include "platform/persistence/Registry.h"
 #include "support/TestFolder.h"
+#include "ui/dialogs/InfoDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +64,7 @@ QStringList ComboItems(const QComboBox* box) {
 
 class SearchDlgTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { InitDateFormats("en_GB"); }
 
     void captionsAndAccessKeys() {

@@ -1,9 +1,9 @@
 // SearchWizardDlgTest.cpp - the search assistant driven as a user would.
 #include "ui/dialogs/SearchWizardDlg.h"
 #include "DialogTestSupport.h"
-#include "ui/dialogs/FolderTree.h"
 #include "platform/persistence/Registry.h"
 #include "support/TestFolder.h"
+#include "ui/dialogs/FolderTree.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,7 +88,7 @@ void DoubleClick(QListWidget* list, const QString& name) {
 
 class SearchWizardDlgTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { InitDateFormats("en_GB"); }
 
     void pagesHoldTheirTexts() {
