@@ -17,9 +17,7 @@ install(TARGETS patx32 tln32 LIBRARY DESTINATION ${LINTROVE_INSTALL_LIBDIR})
 
 set(LINTROVE_SHARE ${CMAKE_INSTALL_DATADIR}/lintrove)
 install(FILES resources/style.css DESTINATION ${LINTROVE_SHARE})
-if(EXISTS ${CMAKE_SOURCE_DIR}/resources/help)
-  install(DIRECTORY resources/help/ DESTINATION ${LINTROVE_SHARE}/help)
-endif()
+install(DIRECTORY resources/help/ DESTINATION ${LINTROVE_SHARE}/help)
 install(DIRECTORY resources/icons/ DESTINATION ${LINTROVE_SHARE}/icons)
 
 install(FILES resources/desktop/org.lintrove.Lintrove.desktop
@@ -33,11 +31,8 @@ foreach(size 16 22 24 32 48 64 128 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME lintrove.png)
 endforeach()
-foreach(page lintrove.1 lintrove32.1)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/resources/man/${page})
-    install(FILES resources/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
-endforeach()
+install(FILES resources/man/lintrove.1 resources/man/lintrove32.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME lintrove)
