@@ -63,11 +63,13 @@ void TConsoleHost::DrawProgress() {
     NextDraw = now + ProgressInterval;
 
     char counts[96];
+    // The counts themselves: the progress range may stand scaled for them.
+    const auto searched = static_cast<long long>(Stats->FilesSearched);
     if (Counted > 0)
-        std::snprintf(counts, sizeof counts, "%d of %d files, %.1f MB  ", Stats->FilesSearched,
-                      Counted, Stats->BytesSearched / 1e6);
+        std::snprintf(counts, sizeof counts, "%lld of %lld files, %.1f MB  ", searched,
+                      static_cast<long long>(Stats->FilesCounted), Stats->BytesSearched / 1e6);
     else
-        std::snprintf(counts, sizeof counts, "%d files, %.1f MB  ", Stats->FilesSearched,
+        std::snprintf(counts, sizeof counts, "%lld files, %.1f MB  ", searched,
                       Stats->BytesSearched / 1e6);
     std::string line = counts;
     line += Stats->CurrentFolder;

@@ -64,7 +64,7 @@ private:
     bool Progress;
     const TSearchStats* Stats = nullptr;
     int Errors = 0;
-    int Counted = 0; // files the counting pass found, 0 when it did not run
+    int Counted = 0; // the progress range: above 0 when a counting pass found files
     bool Running = false;
     bool ProgressShown = false;
     bool Keep = true;

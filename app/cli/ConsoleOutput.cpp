@@ -168,9 +168,9 @@ void TConsoleOutput::WriteLines(const TFileData& record) {
     const std::string path = Shown(ShownPath(record));
     TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass);
     std::string_view text;
-    int32_t n = 0;
-    int32_t lastWritten = 0;
-    int k = 0;
+    int64_t n = 0;
+    int64_t lastWritten = 0;
+    int64_t k = 0;
     while (file.ReadLine(text) != TOpenFile::EndOfFile) {
         ++n;
         const TLineChoice choice = ChooseMatchLine(n, matches, k, Context);

@@ -190,7 +190,7 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
     }
 }
 
-int32_t TLineScanner::ScanSearchedText(std::string_view line, int32_t lineNumber,
+int32_t TLineScanner::ScanSearchedText(std::string_view line, int64_t lineNumber,
                                        TMatchList& matches, TScanScratch& scratch,
                                        bool nulTerminated) const {
     const auto lineLength = static_cast<int32_t>(line.size());
@@ -293,7 +293,7 @@ bool TLineScanner::FileMayMatch(const TFileData& record, const TProbedFile* prob
     return may;
 }
 
-int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
+int64_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
                  TMatchList& matches) {
     TProbedFile probed;
     if (TKeptFile* kept = KeptProbe(record.FullPath)) probed = std::move(*kept);
@@ -301,7 +301,7 @@ int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
     return ScanFile(record, probed, scanner, control, matches);
 }
 
-int32_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
+int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
                  const TScanControl& control, TMatchList& matches) {
     const std::atomic<bool>* const stopFlag = control.StopFlag;
     const bool askStop = static_cast<bool>(control.StopRequested);
@@ -346,8 +346,8 @@ int32_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
     probed.Close();
     TScanScratch scratch;
     scratch.Stop = control.StopFlag;
-    int32_t count = 0;
-    int32_t lineNumber = 0;
+    int64_t count = 0;
+    int64_t lineNumber = 0;
     std::string_view line;
     // What every line asks, read once.
     const bool pump = static_cast<bool>(control.Pump);

@@ -72,7 +72,7 @@ public:
     // matches; returns the number of records made (the invert record
     // included). LineLength of each record is the line's length.
     // nulTerminated: a NUL follows the line in memory (it is then not copied).
-    int32_t ScanLine(std::string_view line, int32_t lineNumber, TMatchList& matches,
+    int32_t ScanLine(std::string_view line, int64_t lineNumber, TMatchList& matches,
                      TScanScratch& scratch, bool nulTerminated = false) const {
         // Inline, as an inverted search asks it of every line of a file.
         if (InvertCheck != TInvertCheck::None) return ScanInvertedLine(line, lineNumber, matches);
@@ -98,7 +98,7 @@ public:
 
 private:
     // An inverted whole line: one record when the literal is not in it.
-    int32_t ScanInvertedLine(std::string_view line, int32_t lineNumber, TMatchList& matches) const {
+    int32_t ScanInvertedLine(std::string_view line, int64_t lineNumber, TMatchList& matches) const {
         const bool found = InvertCheck == TInvertCheck::Exact
                                ? ContainsBytes(line, InvertLiteral)
                                : FindUpperAscii(line, InvertLiteral) != std::string_view::npos;
@@ -108,7 +108,7 @@ private:
         return 1;
     }
     // Every other line: its searched text and records.
-    int32_t ScanSearchedText(std::string_view line, int32_t lineNumber, TMatchList& matches,
+    int32_t ScanSearchedText(std::string_view line, int64_t lineNumber, TMatchList& matches,
                              TScanScratch& scratch, bool nulTerminated) const;
     // Finds the accepted matches of the searched text; calls record(s, e)
     // with 0-based offsets into it. Returns whether any match was accepted.
@@ -156,14 +156,15 @@ struct TScanControl {
 
 // Reads the file of record (by its FullPath, EndsWithLineFeed and FileClass)
 // and appends every record to matches. Returns the number of records made;
-// a file that cannot be opened has no lines. The file is read on from what
+// a file that cannot be opened has no lines. Lines and records are counted
+// in 64 bits, as a file can hold more than 32 bits count. The file is read on from what
 // the probe of this thread kept for it, if anything.
-int32_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
+int64_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,
                  TMatchList& matches);
 // The same, reading on from probed when it holds the record's file; probed
 // is closed when the scan ends. A text file waits for a stream of the line
 // library while all are in use (until a stop), never reading as empty.
-int32_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
+int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
                  const TScanControl& control, TMatchList& matches);
 
 } // namespace lintrove

@@ -372,7 +372,7 @@ void TSearchEngine::DeliverWalked(TSearchJob& job, bool done) {
         ++FilesSearched;
         BytesSearched += record.Size;
         PublishStats();
-        const int32_t found = SearchFile(job, done);
+        const int64_t found = SearchFile(job, done);
         MatchCount += found;
         if (found > 0) ++FilesWithMatches;
     }
@@ -385,20 +385,20 @@ void TSearchEngine::DeliverListed(TSearchJob& job, bool done) {
     BytesSearched += record.Size;
     CurrentFolder = record.Folder;
     CurrentFile = record.FileName;
-    const int32_t found = SearchFile(job, done);
+    const int64_t found = SearchFile(job, done);
     MatchCount += found;
     if (found > 0) ++FilesWithMatches;
     PublishStats();
 }
 
-int32_t TSearchEngine::SearchFile(TSearchJob& job, bool done) {
+int64_t TSearchEngine::SearchFile(TSearchJob& job, bool done) {
     if (!SearchPass) {
         ++SearchStats.FilesCounted;
         SearchHost.PumpMessage();
         return 0;
     }
     if (!done) Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
-    const int32_t found = job.Found;
+    const int64_t found = job.Found;
     if (found > 0) {
         TFileData* row = job.Record.get();
         if (SearchHost.KeepsResults()) FileList.Add(std::move(job.Record));

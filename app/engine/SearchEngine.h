@@ -102,12 +102,13 @@ public:
     std::size_t JobLimit = 0;
     std::size_t PendingBytesLimit = MaxPendingBytes;
 
-    // Counters of the running pass.
-    int32_t FilesWithMatches = 0; // files searched with at least one match
+    // Counters of the running pass (64-bit: one file alone can hold more
+    // matches than 32 bits count).
+    int64_t FilesWithMatches = 0; // files searched with at least one match
     int64_t BytesSearched = 0;    // sum of the Size of the files searched
-    int32_t FilesSearched = 0;    // files handed to SearchFile
-    int32_t FilesSkipped = 0;     // files rejected by a filter
-    int32_t MatchCount = 0;       // records made
+    int64_t FilesSearched = 0;    // files handed to SearchFile
+    int64_t FilesSkipped = 0;     // files rejected by a filter
+    int64_t MatchCount = 0;       // records made
     std::string CurrentFile;      // bare name of the file being searched
     std::string CurrentFolder;    // full path of the folder being searched
     std::atomic<bool> StopRequested{false};
@@ -192,7 +193,7 @@ private:
     // waits for its scan and returns its number of records. With records
     // the result list takes the record and the host gets its row. In the
     // counting pass it only adds 1 to FilesCounted.
-    int32_t SearchFile(TSearchJob& job, bool done);
+    int64_t SearchFile(TSearchJob& job, bool done);
     // The two steps of a job, on a worker or (onSearchThread) in the
     // delivery: probe and filters; scan.
     void ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const;

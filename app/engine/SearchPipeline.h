@@ -55,7 +55,7 @@ struct TSearchJob {
     bool Walked = true; // found by the walk (classified); false: a listed record again
     // Results of the steps, read by the delivery once Stage says so.
     const char* Reason = nullptr;   // why the filters skip the file, null when it is searched
-    int32_t Found = 0;              // records the scan made
+    int64_t Found = 0;              // records the scan made
     std::size_t Bytes = 0;          // memory the scan's records take
     bool Abandoned = false;         // taken after a stop: never worked on
     TStage Stage = TStage::Waiting; // guarded by the pipeline's lock

@@ -41,7 +41,7 @@ void TSearchRun::RunSearch() {
             host.SetStatusText(CountingText);
             // A stopped counting pass runs no search.
             if (Engine.CountFiles()) {
-                host.SetProgressRange(0, stats.FilesCounted);
+                host.SetProgressRange(0, ProgressUnits(stats.FilesCounted, stats.FilesCounted));
                 host.SetProgressPosition(0);
                 Engine.Search();
             }

@@ -3,13 +3,15 @@
 
 #include "platform/dates/DateTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <limits>
 
 namespace lintrove {
 namespace {
 
-std::string Files(int32_t n) {
+std::string Files(int64_t n) {
     return n == 1 ? " file" : " files";
 }
 
@@ -26,11 +28,20 @@ void ShowSearchStatus(TSearchHost& host, const TSearchStats& stats, bool running
                       bool countFilesFirst) {
     if (running) {
         host.SetStatusText(SearchingText(stats));
-        if (countFilesFirst) host.SetProgressPosition(stats.FilesSearched);
+        if (countFilesFirst)
+            host.SetProgressPosition(ProgressUnits(stats.FilesSearched, stats.FilesCounted));
     } else {
         host.SetProgressPosition(0);
         host.SetStatusText(stats.Completed ? SearchCompleteText : SearchStoppedText);
     }
+}
+
+int ProgressUnits(int64_t value, int64_t total) {
+    constexpr int64_t Most = std::numeric_limits<int>::max();
+    total = std::max<int64_t>(total, 0);
+    value = std::clamp<int64_t>(value, 0, total);
+    const int64_t factor = total <= Most ? 1 : total / Most + 1;
+    return static_cast<int>(value / factor);
 }
 
 std::string DescriptionText(const TSearchData& data) {

@@ -9,6 +9,7 @@
 #include "model/SearchData.h"
 #include "model/SearchStats.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lintrove {
@@ -20,14 +21,19 @@ inline constexpr const char* TrayCompleteTip = "Lintrove search complete";
 
 // Refreshes the status line and the progress bar from the stats. Running:
 // "Searching " + folder + "/" + file (the root "/" shows as one "/"), and the
-// progress position FilesSearched when the progress bar was sized by a
-// counting pass. Idle: position 0 and "Search complete" or "Search
+// progress position FilesSearched (in ProgressUnits of FilesCounted) when the
+// progress bar was sized by a counting pass. Idle: position 0 and "Search complete" or "Search
 // terminated by user".
 void ShowSearchStatus(TSearchHost& host, const TSearchStats& stats, bool running,
                       bool countFilesFirst);
 
 // "Searching " + CurrentFolder + "/" + CurrentFile.
 std::string SearchingText(const TSearchStats& stats);
+
+// value as a position of a progress bar whose maximum stands for total: the
+// value itself while total fits in an int, else value scaled down by the one
+// factor that brings total within an int (value is kept within 0..total).
+int ProgressUnits(int64_t value, int64_t total);
 
 // "'" + SearchString + "' in " + the file specifications joined with ", ".
 std::string DescriptionText(const TSearchData& data);

@@ -2,7 +2,9 @@
 //
 // Positions are 1-based characters of the line; EndPos is just after the
 // match, so MatchLength = EndPos - StartPos (0 for an empty match). For a
-// file read in chunks LineNumber counts chunks.
+// file read in chunks LineNumber counts chunks. A file can have more lines
+// than 32 bits count, so LineNumber is 64-bit; positions stay within one
+// line as read (at most a few thousand characters).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 namespace lintrove {
 
 struct TMatch {
-    int32_t LineNumber = 0;
+    int64_t LineNumber = 0;
     int32_t LineLength = 0;
     int32_t MatchLength = 0;
     int32_t StartPos = 0;
@@ -22,7 +24,7 @@ struct TMatch {
     uint32_t TextHash = 0;
 
     TMatch() = default;
-    TMatch(int32_t lineNumber, int32_t lineLength, int32_t startPos, int32_t endPos)
+    TMatch(int64_t lineNumber, int32_t lineLength, int32_t startPos, int32_t endPos)
         : LineNumber(lineNumber), LineLength(lineLength), MatchLength(endPos - startPos),
           StartPos(startPos), EndPos(endPos) {}
 

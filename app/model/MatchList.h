@@ -7,6 +7,7 @@
 
 #include "model/Match.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace lintrove {
@@ -19,11 +20,16 @@ public:
         else
             Items.push_back(match);
     }
-    int Count() const { return Counting ? Counted : static_cast<int>(Items.size()); }
+    int64_t Count() const { return Counting ? Counted : static_cast<int64_t>(Items.size()); }
     bool Empty() const { return Count() == 0; }
     // From now on records are counted, not kept (the list must be empty).
     void CountOnly() { Counting = true; }
-    const TMatch& operator[](int index) const { return Items[static_cast<std::size_t>(index)]; }
+    // A counting list: n more records counted at once (a keeping list is
+    // left as it is).
+    void AddCounted(int64_t n) {
+        if (Counting) Counted += n;
+    }
+    const TMatch& operator[](int64_t index) const { return Items[static_cast<std::size_t>(index)]; }
     void ClearAll() {
         Items.clear();
         Counted = 0;
@@ -35,7 +41,7 @@ public:
 private:
     std::vector<TMatch> Items;
     bool Counting = false;
-    int Counted = 0;
+    int64_t Counted = 0; // a file can have more matches than 32 bits count
 };
 
 } // namespace lintrove

@@ -1,6 +1,8 @@
 // SearchStats.h - TSearchStats, the published counters of the last run.
 //
-// The engine copies its counters here; the status bars read only this.
+// The engine copies its counters here; the status bars read only this. The
+// counters are 64-bit: a run can make more records than 32 bits count (one
+// large file can hold that many matches).
 #pragma once
 
 #include "platform/dates/DateTime.h"
@@ -13,11 +15,11 @@ namespace lintrove {
 struct TSearchStats {
     std::string CurrentFile;
     std::string CurrentFolder; // the archive's path during a ZIP pass
-    int32_t FilesCounted = 0;
-    int32_t FilesSkipped = 0;
-    int32_t MatchCount = 0;
-    int32_t FilesSearched = 0;
-    int32_t FilesWithMatches = 0;
+    int64_t FilesCounted = 0;
+    int64_t FilesSkipped = 0;
+    int64_t MatchCount = 0;
+    int64_t FilesSearched = 0;
+    int64_t FilesWithMatches = 0;
     bool Completed = false;
     double BytesSearched = 0;
     TDateTime Elapsed = 0;

@@ -19,9 +19,9 @@ int HexValue(char c) {
     return -1;
 }
 
-// A text made only of decimal digits whose value fits in int32.
-std::optional<int32_t> ParseNumber(std::string_view text) {
-    int32_t value = 0;
+// A text made only of decimal digits whose value fits in Number.
+template <class Number> std::optional<Number> ParseNumber(std::string_view text) {
+    Number value = 0;
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -66,7 +66,7 @@ std::string DecodeLinkPath(std::string_view encoded) {
     return out;
 }
 
-std::string OpenFileLink(std::string_view path, int32_t lineNumber, int32_t startPos) {
+std::string OpenFileLink(std::string_view path, int64_t lineNumber, int32_t startPos) {
     std::string link(LinkOpenFile);
     link += EncodeLinkPath(path);
     link += '&';
@@ -87,12 +87,12 @@ std::optional<TOpenFileLink> DecodeOpenFileLink(std::string_view target) {
         bar == std::string_view::npos || !(question < amp && amp < bar))
         return std::nullopt;
 
-    const auto line = ParseNumber(target.substr(amp + 1, bar - amp - 1));
+    const auto line = ParseNumber<int64_t>(target.substr(amp + 1, bar - amp - 1));
     std::string_view columnText = target.substr(bar + 1, MaxColumnChars);
     std::size_t digits = 0;
     while (digits < columnText.size() && columnText[digits] >= '0' && columnText[digits] <= '9')
         ++digits;
-    const auto column = ParseNumber(columnText.substr(0, digits));
+    const auto column = ParseNumber<int32_t>(columnText.substr(0, digits));
     if (!line || !column) return std::nullopt;
 
     TOpenFileLink link;
@@ -102,13 +102,14 @@ std::optional<TOpenFileLink> DecodeOpenFileLink(std::string_view target) {
     return link;
 }
 
-std::string FormatLineNumber(int32_t lineNumber) {
-    char buffer[24];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.05d:", static_cast<int>(lineNumber));
+std::string FormatLineNumber(int64_t lineNumber) {
+    char buffer[32];
+    const int n =
+        std::snprintf(buffer, sizeof buffer, "%.05lld:", static_cast<long long>(lineNumber));
     return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-std::string LineAnchorName(int32_t lineNumber) {
+std::string LineAnchorName(int64_t lineNumber) {
     return "Line" + FormatLineNumber(lineNumber);
 }
 

@@ -36,11 +36,11 @@ std::string EncodeLinkPath(std::string_view path);
 std::string DecodeLinkPath(std::string_view encoded);
 
 // The target of the link of one match.
-std::string OpenFileLink(std::string_view path, int32_t lineNumber, int32_t startPos);
+std::string OpenFileLink(std::string_view path, int64_t lineNumber, int32_t startPos);
 
 struct TOpenFileLink {
     std::string Path;
-    int32_t Line = 0;
+    int64_t Line = 0;
     int32_t Column = 0;
 };
 
@@ -48,15 +48,15 @@ struct TOpenFileLink {
 // the path lies between the first "?" and the first "&", the line is the
 // decimal number between that "&" and the first "|", the column the decimal
 // number at the start of the at most 10 characters after the "|". Gives
-// nothing for any other text (a missing delimiter, no digits, a number that
-// does not fit in 32 bits).
+// nothing for any other text (a missing delimiter, no digits, a line that
+// does not fit in 64 bits or a column that does not fit in 32).
 std::optional<TOpenFileLink> DecodeOpenFileLink(std::string_view target);
 
 // The line number as the document shows it: at least five digits with
 // leading zeros, then a colon (12 gives "00012:").
-std::string FormatLineNumber(int32_t lineNumber);
+std::string FormatLineNumber(int64_t lineNumber);
 
 // The name of the anchor of a matching line: "Line" + FormatLineNumber.
-std::string LineAnchorName(int32_t lineNumber);
+std::string LineAnchorName(int64_t lineNumber);
 
 } // namespace lintrove

@@ -178,7 +178,7 @@ private:
 };
 
 // The link that opens the file at a match, around the match's shown text.
-std::string MatchLink(const std::string& path, int32_t lineNumber, const TMatch& match,
+std::string MatchLink(const std::string& path, int64_t lineNumber, const TMatch& match,
                       const std::string& shown) {
     std::string link = "<a href=\"";
     link += OpenFileLink(path, lineNumber, match.StartPos);
@@ -381,15 +381,15 @@ void THTMLWin::WriteFileFooter(const std::string& message) {
         WriteText(LineEnd);
 }
 
-void THTMLWin::WriteFileLine(std::string_view line, int32_t lineNumber, const std::string& path,
-                             int matchIndex, const TMatchList& matches) {
+void THTMLWin::WriteFileLine(std::string_view line, int64_t lineNumber, const std::string& path,
+                             int64_t matchIndex, const TMatchList& matches) {
     if (!ShowFileContents) return;
     const std::string number = FormatLineNumber(lineNumber);
     TLineText shown(line);
     std::string text;
     int64_t pos = 1;
     bool matched = false;
-    for (int i = matchIndex < 0 ? 0 : matchIndex;
+    for (int64_t i = matchIndex < 0 ? 0 : matchIndex;
          i < matches.Count() && matches[i].LineNumber == lineNumber; ++i) {
         const TMatch& match = matches[i];
         if (!ShowMatchesOnly) {
@@ -513,8 +513,8 @@ bool THTMLWin::RenderFileLines(const TFileData& file, int kind, bool quiet) {
     {
         TOpenFile in(path, file.EndsWithLineFeed, file.FileClass);
         std::string_view line;
-        int32_t n = 0;
-        int k = 0;
+        int64_t n = 0;
+        int64_t k = 0;
         int64_t total = 0;
         for (;;) {
             if (Host && Host->AbortLoad()) {

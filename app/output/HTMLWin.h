@@ -84,8 +84,8 @@ public:
     void WriteFileFooter(const std::string& message);
     // One line of a file; matchIndex is the index in matches of the first
     // match that can lie on this line.
-    void WriteFileLine(std::string_view line, int32_t lineNumber, const std::string& path,
-                       int matchIndex, const TMatchList& matches);
+    void WriteFileLine(std::string_view line, int64_t lineNumber, const std::string& path,
+                       int64_t matchIndex, const TMatchList& matches);
     // The gap after a window of context lines.
     void WriteSeparator();
     void WriteMessage(const std::string& text);

@@ -3,15 +3,15 @@
 
 namespace lintrove {
 
-int SkipMatchesBefore(const TMatchList& matches, int k, int32_t lineNumber) {
+int64_t SkipMatchesBefore(const TMatchList& matches, int64_t k, int64_t lineNumber) {
     while (k < matches.Count() && matches[k].LineNumber < lineNumber)
         ++k;
     return k;
 }
 
-TLineChoice ChooseMatchLine(int32_t n, const TMatchList& matches, int& k, int window) {
+TLineChoice ChooseMatchLine(int64_t n, const TMatchList& matches, int64_t& k, int window) {
     const int64_t w = window > 0 ? window : 0;
-    const int count = matches.Count();
+    const int64_t count = matches.Count();
     // Matches are in line order, so this moves k only when a record names a
     // line the reading has already passed (a line number below 1, or records
     // out of order); it keeps such a list from holding the view at one match.

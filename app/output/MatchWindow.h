@@ -16,16 +16,16 @@ namespace lintrove {
 
 struct TLineChoice {
     bool Write = false;     // write the line with WriteFileLine ...
-    int MatchIndex = 0;     // ... giving it this index into the matches
+    int64_t MatchIndex = 0; // ... giving it this index into the matches
     bool Separator = false; // write the separator (the line itself is not written)
     bool Stop = false;      // read no further line
 };
 
 // Moves k past every match on a line before lineNumber; gives the new k.
-int SkipMatchesBefore(const TMatchList& matches, int k, int32_t lineNumber);
+int64_t SkipMatchesBefore(const TMatchList& matches, int64_t k, int64_t lineNumber);
 
 // The decision for line n of the matches view (lines are 1-based and come
 // in order); k is updated. A negative window counts as 0.
-TLineChoice ChooseMatchLine(int32_t n, const TMatchList& matches, int& k, int window);
+TLineChoice ChooseMatchLine(int64_t n, const TMatchList& matches, int64_t& k, int window);
 
 } // namespace lintrove

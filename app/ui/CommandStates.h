@@ -6,6 +6,8 @@
 // reported as unavailable and stays disabled whatever the state.
 #pragma once
 
+#include <cstdint>
+
 namespace lintrove {
 
 struct TWindowState {
@@ -16,8 +18,8 @@ struct TWindowState {
     int Pos = -1;        // row of the selected file, -1 none
     int N = 0;           // number of rows
     bool ViewedFileSet = false;
-    int M = 0; // matches of the viewed file
-    int CurrentMatch = -1;
+    int64_t M = 0; // matches of the viewed file
+    int64_t CurrentMatch = -1;
     bool LastRunInverted = false; // the last search run was inverted
 };
 

@@ -1719,7 +1719,7 @@ void TMainForm::PopupExtractClick() {
         Alert(QString::fromLatin1(NotExtractedTitle), QString::fromLatin1(NotExtractedText), false);
 }
 
-void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column) {
+void TMainForm::RunEditor(const std::string& path, int64_t line, int64_t column) {
     const TFileData* file = ProgramData.SelectedItem;
     const bool matched = file && file->Matches.Count() > 0;
     const TEditorPosition pos =

@@ -196,7 +196,7 @@ public:
     int ViewMode = 0;    // 0 none, 1 all matches, 2 matches of a file, 3 whole file
     int ViewContent = 0; // 0 nothing to render again, 1 one file, 2 all matches
     bool WholeFileView = false;
-    int CurrentMatch = -1;
+    int64_t CurrentMatch = -1;
     bool AbortLoad = false;
     bool WindowHidden = false;
     bool LastRunInverted = false; // the last search run was inverted
@@ -246,7 +246,7 @@ public:
     void ShowHelp(const QString& topic);
     // Starts the editor on path; line and column 0 mean "at the first match
     // of the selected file".
-    void RunEditor(const std::string& path, int32_t line, int32_t column);
+    void RunEditor(const std::string& path, int64_t line, int64_t column);
     // Runs body, reporting what it throws ("Lintrove " message box).
     void Guard(const std::function<void()>& body);
 

@@ -153,9 +153,10 @@ int main(int argc, char** argv) {
     poster.join();
     QCoreApplication::processEvents(); // what is still queued waited until now
 
-    std::printf("elapsed_ms=%.0f files_searched=%d matches=%d rows=%lld bytes=%lld\n",
-                Ms(end - start), engine.FilesSearched, engine.MatchCount,
-                static_cast<long long>(host.Rows), static_cast<long long>(engine.BytesSearched));
+    std::printf("elapsed_ms=%.0f files_searched=%lld matches=%lld rows=%lld bytes=%lld\n",
+                Ms(end - start), static_cast<long long>(engine.FilesSearched),
+                static_cast<long long>(engine.MatchCount), static_cast<long long>(host.Rows),
+                static_cast<long long>(engine.BytesSearched));
     std::printf("event_latency_ms p50=%.1f p99=%.1f max=%.1f (n=%zu) max_pump_gap_ms=%.1f\n",
                 Percentile(receiver.Latencies, 0.5), Percentile(receiver.Latencies, 0.99),
                 Percentile(receiver.Latencies, 1.0), receiver.Latencies.size(), host.MaxPumpGapMs);

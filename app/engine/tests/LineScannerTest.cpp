@@ -225,6 +225,39 @@ TEST(LineScanner, NoStopInsideALine) {
     }
 }
 
+// Line numbers past 32 bits reach the records on every path a line takes.
+TEST(LineScanner, LineNumbersPastThirtyTwoBitsAreKept) {
+    Opt invertQuick = Quick("zz");
+    invertQuick.Invert = true;
+    Opt invertRegex = Regex("z+");
+    invertRegex.Invert = true;
+    Opt field = Quick("b");
+    field.Format = FormatDelimited;
+    field.Sep = ",";
+    field.Field = 2;
+    const struct {
+        const char* what;
+        Opt opt;
+    } cases[] = {
+        {"quick", Quick("b")},
+        {"plain pattern", Regex("b")},
+        {"pattern", Regex("b+")},
+        {"soundex", Opt{.Mode = SearchModeSoundex, .Search = "bc"}},
+        {"field", field},
+        {"inverted literal", invertQuick},
+        {"inverted pattern", invertRegex},
+    };
+    for (const int64_t lineNumber : {(int64_t{1} << 31) + 5, (int64_t{1} << 32) + 7}) {
+        for (const auto& c : cases) {
+            const TLineScanner scanner(Params(c.opt));
+            TMatchList matches;
+            TScanScratch scratch;
+            ASSERT_EQ(scanner.ScanLine("a,bc", lineNumber, matches, scratch), 1) << c.what;
+            EXPECT_EQ(matches[0].LineNumber, lineNumber) << c.what;
+        }
+    }
+}
+
 namespace {
 
 struct FileScan {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <limits>
 #include <stdexcept>
 
 using namespace lintrove;
@@ -18,7 +19,7 @@ using Calls = std::vector<std::string>;
 
 TEST(SearchTexts, Summary) {
     struct Case {
-        int32_t matches, withMatches, searched, skipped;
+        int64_t matches, withMatches, searched, skipped;
         const char* text;
     } cases[] = {
         {1, 1, 12, 0, ": 1 matches in 1 file. 12 files searched. 0 files skipped."},
@@ -26,6 +27,10 @@ TEST(SearchTexts, Summary) {
         {5, 2, 1, 1, ": 5 matches in 2 files. 1 file searched. 1 file skipped."},
         {123456, 10, 2000000, 3,
          ": 123456 matches in 10 files. 2000000 files searched. 3 files skipped."},
+        // Totals past 32 bits are shown whole.
+        {5000000000, 3000000000, 4294967301, 2147483653,
+         ": 5000000000 matches in 3000000000 files. 4294967301 files searched. 2147483653 "
+         "files skipped."},
     };
     for (const auto& c : cases) {
         TSearchStats s;
@@ -69,6 +74,36 @@ TEST(SearchTexts, DecimalSeparatorOfTheLocale) {
         std::setlocale(LC_NUMERIC, "C");
     }
     EXPECT_EQ(FormatFixed2(1234567.891, ','), "1234567,89") << "no grouping";
+}
+
+TEST(SearchTexts, ProgressOfFileCountsPastTheProgressBarsRange) {
+    constexpr int64_t Most = std::numeric_limits<int>::max();
+    const struct {
+        int64_t value, total;
+        int units;
+    } cases[] = {
+        {0, 0, 0},
+        {5, 10, 5},
+        {Most, Most, static_cast<int>(Most)},
+        {12, 10, 10}, // kept within the range
+        {-1, 10, 0},
+        // Past an int, both are scaled by one factor (here 3).
+        {int64_t{3} << 31, int64_t{3} << 31, static_cast<int>((int64_t{3} << 31) / 4)},
+        {int64_t{1} << 32, int64_t{1} << 32, static_cast<int>((int64_t{1} << 32) / 3)},
+        {int64_t{1} << 31, int64_t{1} << 32, static_cast<int>((int64_t{1} << 31) / 3)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressUnits(c.value, c.total), c.units) << c.value << " of " << c.total;
+
+    // The running status line sets the position in the units of the range.
+    lintrove::testing::RecordingHost host;
+    TSearchStats s;
+    s.FilesCounted = int64_t{1} << 32;
+    s.FilesSearched = int64_t{1} << 31;
+    ShowSearchStatus(host, s, true, true);
+    EXPECT_NE(std::find(host.Calls.begin(), host.Calls.end(),
+                        "SetProgressPosition(" + std::to_string((int64_t{1} << 31) / 3) + ")"),
+              host.Calls.end());
 }
 
 TEST(SearchTexts, StatusLineAndDescription) {

@@ -56,7 +56,8 @@ TEST(DocumentLinks, DecodeReadsTargetsOfTheLinkForm) {
         const char* Target;
         bool Valid;
         const char* Path;
-        int32_t Line, Column;
+        int64_t Line;
+        int32_t Column;
     } cases[] = {
         {"openfile?/d/f.txt&7|3", true, "/d/f.txt", 7, 3},
         {"openfile?/d/a%26b%7Cc.txt&12|1", true, "/d/a&b|c.txt", 12, 1},
@@ -67,7 +68,11 @@ TEST(DocumentLinks, DecodeReadsTargetsOfTheLinkForm) {
         {"openfile?/f&1|42abc", true, "/f", 1, 42},
         {"openfile?&1|2", true, "", 1, 2},
         {"openfile?/f&2147483647|2147483647", true, "/f", 2147483647, 2147483647},
-        {"openfile?/f&2147483648|1", false, "", 0, 0},
+        // Lines are 64-bit, columns 32-bit.
+        {"openfile?/f&2147483648|1", true, "/f", 2147483648, 1},
+        {"openfile?/f&9223372036854775807|1", true, "/f", 9223372036854775807, 1},
+        {"openfile?/f&9223372036854775808|1", false, "", 0, 0},
+        {"openfile?/f&1|2147483648", false, "", 0, 0},
         {"openfile?/f&1|", false, "", 0, 0},
         {"openfile?/f&|1", false, "", 0, 0},
         {"openfile?/f&x|1", false, "", 0, 0},
@@ -91,13 +96,19 @@ TEST(DocumentLinks, DecodeReadsTargetsOfTheLinkForm) {
 
 TEST(DocumentLinks, LineNumbersHaveAtLeastFiveDigitsAndAColon) {
     const struct {
-        int32_t Line;
+        int64_t Line;
         const char* Text;
-    } cases[] = {
-        {1, "00001:"}, {12, "00012:"}, {99999, "99999:"}, {123456, "123456:"}, {0, "00000:"}};
+    } cases[] = {{1, "00001:"},
+                 {12, "00012:"},
+                 {99999, "99999:"},
+                 {123456, "123456:"},
+                 {0, "00000:"},
+                 {2147483653, "2147483653:"},
+                 {4294967301, "4294967301:"}};
     for (const auto& c : cases)
         EXPECT_EQ(FormatLineNumber(c.Line), c.Text);
     EXPECT_EQ(LineAnchorName(42), "Line00042:");
+    EXPECT_EQ(LineAnchorName(2147483653), "Line2147483653:");
 }
 
 } // namespace

@@ -120,6 +120,15 @@ TEST_F(ExportTest, RowTextsOfTextBinaryUnreadableAndZipMember) {
     EXPECT_EQ(rows[1].Name, "image.bin");
 }
 
+TEST_F(ExportTest, RowTextsShowMatchCountsPastThirtyTwoBitsWhole) {
+    for (const int64_t count : {int64_t{3000000000}, (int64_t{1} << 32) + 1}) {
+        TFileData t(Files.Path, "big.txt");
+        t.Matches.CountOnly();
+        t.Matches.AddCounted(count);
+        EXPECT_EQ(RowTexts(t).Matches, std::to_string(count));
+    }
+}
+
 TEST_F(ExportTest, SaveKindFollowsTheExtensionInAnyCase) {
     const struct {
         const char* name;

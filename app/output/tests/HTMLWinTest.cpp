@@ -305,6 +305,22 @@ TEST_F(OutputTest, MatchingLineInTheSingleFileViewIsAnAnchor) {
                           "&gt;f<br>");
 }
 
+TEST_F(OutputTest, LinesPastThirtyTwoBitsKeepTheirNumberAnchorAndLink) {
+    const int64_t line = (int64_t{1} << 31) + 5;
+    const TMatchList matches = MatchList({TMatch(line, 6, 3, 5)});
+    const Lines body = Render([&] {
+        Win->WriteTitle("Lintrove Search Results", "");
+        Win->WriteFileLine("ab<d>f", line, "/d/f.txt", 0, matches);
+        Win->WriteFileLine("next", (int64_t{1} << 32) + 1, "/d/f.txt", 1, matches);
+    });
+    ASSERT_GE(body.size(), 2u);
+    EXPECT_EQ(body[body.size() - 2],
+              "<a class=matchingline name=Line2147483653:><FONT class=number>2147483653:"
+              "</FONT> ab<a href=\"openfile?/d/f.txt&2147483653|3\"><FONT class=match>&lt;d"
+              "</FONT></a>&gt;f</a><br>");
+    EXPECT_EQ(body.back(), "4294967297: next<br>");
+}
+
 TEST_F(OutputTest, TwoMatchesOnALineWithAndWithoutShowMatchesOnly) {
     // Matches on line 3 start at index 1 of the list; line 4's are not this line's.
     const TMatchList matches = MatchList(

@@ -10,24 +10,26 @@
 namespace lintrove {
 namespace {
 
-TMatchList MatchesOn(const std::vector<int32_t>& lines) {
+TMatchList MatchesOn(const std::vector<int64_t>& lines) {
     TMatchList list;
-    for (const int32_t line : lines)
+    for (const int64_t line : lines)
         list.Add(TMatch(line, 10, 1, 2));
     return list;
 }
 
 // The view of a file of fileLines lines as text: "n" for a written line,
 // "-" for a separator; and the last line read.
+// Lines before firstLine are taken as read without a choice (k starts at
+// the first match on or after it).
 struct TWalk {
     std::string Shown;
-    int32_t LastRead = 0;
+    int64_t LastRead = 0;
 };
 
-TWalk Walk(const TMatchList& matches, int window, int32_t fileLines) {
+TWalk Walk(const TMatchList& matches, int window, int64_t fileLines, int64_t firstLine = 1) {
     TWalk walk;
-    int k = 0;
-    for (int32_t n = 1; n <= fileLines; ++n) {
+    int64_t k = SkipMatchesBefore(matches, 0, firstLine);
+    for (int64_t n = firstLine; n <= fileLines; ++n) {
         walk.LastRead = n;
         const TLineChoice choice = ChooseMatchLine(n, matches, k, window);
         if (choice.Write) {
@@ -42,11 +44,11 @@ TWalk Walk(const TMatchList& matches, int window, int32_t fileLines) {
 
 TEST(MatchWindow, LinesAndSeparatorsOfTheMatchesView) {
     const struct {
-        std::vector<int32_t> Lines;
+        std::vector<int64_t> Lines;
         int Window;
-        int32_t FileLines;
+        int64_t FileLines;
         const char* Shown;
-        int32_t LastRead;
+        int64_t LastRead;
     } cases[] = {
         // Windows that touch run together; the separator follows the last one.
         {{10, 13}, 2, 30, "8 9 10 11 12 13 14 15 - ", 16},
@@ -77,7 +79,7 @@ TEST(MatchWindow, LinesAndSeparatorsOfTheMatchesView) {
 
 TEST(MatchWindow, AMatchingLineGetsTheIndexOfItsFirstMatch) {
     const TMatchList matches = MatchesOn({2, 4, 4, 6});
-    int k = 0;
+    int64_t k = 0;
     const int expected[] = {0, 0, 1, 1, 3, 3, 4};
     for (int32_t n = 1; n <= 7; ++n) {
         const TLineChoice choice = ChooseMatchLine(n, matches, k, 1);
@@ -85,6 +87,18 @@ TEST(MatchWindow, AMatchingLineGetsTheIndexOfItsFirstMatch) {
         EXPECT_EQ(choice.MatchIndex, expected[n - 1]) << n;
     }
     EXPECT_EQ(k, 4);
+}
+
+TEST(MatchWindow, LinesPastThirtyTwoBitsAreShownWithTheirWindows) {
+    // Around 2^31 and 2^32 lines choose their lines as low ones do.
+    for (const int64_t base : {int64_t{1} << 31, int64_t{1} << 32}) {
+        const auto at = [base](int64_t d) { return std::to_string(base + d) + " "; };
+        const TWalk walk = Walk(MatchesOn({base - 1, base + 1, base + 5}), 1, base + 9, base - 3);
+        EXPECT_EQ(walk.Shown,
+                  at(-2) + at(-1) + at(0) + at(1) + at(2) + "- " + at(4) + at(5) + at(6) + "- ")
+            << base;
+        EXPECT_EQ(walk.LastRead, base + 7) << base;
+    }
 }
 
 TEST(MatchWindow, RecordsOnPassedLinesDoNotHoldTheView) {

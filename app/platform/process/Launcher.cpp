@@ -8,7 +8,6 @@
 #include "platform/files/Paths.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <vector>
@@ -20,13 +19,13 @@
 
 namespace lintrove {
 
-TEditorPosition EditorPosition(int32_t line, int32_t column, int32_t firstMatchLine,
-                               int32_t firstMatchStart) {
+TEditorPosition EditorPosition(int64_t line, int64_t column, int64_t firstMatchLine,
+                               int64_t firstMatchStart) {
     if (line != 0) return {line, column};
     return {firstMatchLine, firstMatchStart};
 }
 
-TEditorPosition FileLinePosition(const std::string& path, int32_t pieceLine, int32_t piecePos) {
+TEditorPosition FileLinePosition(const std::string& path, int64_t pieceLine, int64_t piecePos) {
     const TEditorPosition given{pieceLine, piecePos};
     if (pieceLine <= 1) return given; // the first piece starts the first line
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -56,9 +55,7 @@ TEditorPosition FileLinePosition(const std::string& path, int32_t pieceLine, int
         ++piece;
         inPiece = 0;
         if (piece != pieceLine) return false;
-        const int64_t column = inLine + piecePos;
-        if (line > INT32_MAX || column > INT32_MAX) return true; // kept as given
-        found = TEditorPosition{static_cast<int32_t>(line), static_cast<int32_t>(column)};
+        found = TEditorPosition{line, inLine + piecePos};
         return true;
     };
     while (!done) {

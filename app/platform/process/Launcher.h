@@ -32,8 +32,10 @@ namespace lintrove {
 // What the placeholders stand for.
 struct TEditorRequest {
     std::string Path;
-    int32_t Line = 0;
-    int32_t Column = 0;
+    // 64-bit: a file can have more lines, and a line more characters, than
+    // 32 bits count.
+    int64_t Line = 0;
+    int64_t Column = 0;
     std::string SearchString;
     // Line and Column are the text reader's, which counts each piece of a
     // line longer than 4094 characters as a line: the editor is given the
@@ -45,11 +47,11 @@ struct TEditorRequest {
 // line was given (not 0); otherwise those of the first match of the selected
 // file (0 and 0 when there is none).
 struct TEditorPosition {
-    int32_t Line = 0;
-    int32_t Column = 0;
+    int64_t Line = 0;
+    int64_t Column = 0;
 };
-TEditorPosition EditorPosition(int32_t line, int32_t column, int32_t firstMatchLine,
-                               int32_t firstMatchStart);
+TEditorPosition EditorPosition(int64_t line, int64_t column, int64_t firstMatchLine,
+                               int64_t firstMatchStart);
 
 // The text reader delivers at most this many characters per piece.
 inline constexpr int32_t TextReaderPieceChars = 4095;
@@ -60,7 +62,7 @@ inline constexpr int32_t TextReaderPieceChars = 4095;
 // TextReaderPieceChars characters (a CR LF read as one LF) are counted
 // through the file up to that line. The position as given when the file
 // cannot be read or ends (or meets a Ctrl-Z) before it.
-TEditorPosition FileLinePosition(const std::string& path, int32_t pieceLine, int32_t piecePos);
+TEditorPosition FileLinePosition(const std::string& path, int64_t pieceLine, int64_t piecePos);
 
 // One word of the template, as split: its text with the quotes removed, and
 // whether any part of it was quoted.

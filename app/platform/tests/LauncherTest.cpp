@@ -91,6 +91,13 @@ TEST(Launcher, ExpandsEachPlaceholderInOnePass) {
         EXPECT_EQ(ExpandPlaceholders(c.word, request), c.expanded) << c.word;
 }
 
+TEST(Launcher, LinesAndColumnsPastThirtyTwoBitsReachTheEditor) {
+    const TEditorRequest request{"/f", (int64_t{1} << 31) + 5, (int64_t{1} << 32) + 1, ""};
+    EXPECT_EQ(ExpandPlaceholders("+$L:$C", request), "+2147483653:4294967297");
+    const TEditorPosition pos = EditorPosition(0, 0, (int64_t{1} << 32) + 7, 3);
+    EXPECT_EQ(pos.Line, (int64_t{1} << 32) + 7);
+}
+
 TEST(Launcher, ExpandedCommandLines) {
     const TEditorRequest request{"/work/x.txt", 42, 7, "needle"};
     const struct {

@@ -110,6 +110,31 @@ private slots:
         QVERIFY(w.Cell(w.Names().indexOf("b.txt"), ColumnDateTime).contains(':'));
     }
 
+    void matchCountsPastThirtyTwoBitsShowAndSortWhole() {
+        TTestWindow w;
+        w.Form.resize(900, 600);
+        w.Form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
+        const std::string f = Files->path().toStdString();
+        const struct {
+            const char* Name;
+            int64_t Matches;
+        } files[] = {
+            {"two.txt", 2}, {"past32.txt", (int64_t{1} << 32) + 1}, {"three.txt", 3000000000}};
+        std::vector<std::unique_ptr<TFileData>> records;
+        for (const auto& file : files) {
+            records.push_back(Record(f, file.Name, 10, 45000.5, FileClassText, 0));
+            records.back()->Matches.CountOnly();
+            records.back()->Matches.AddCounted(file.Matches);
+        }
+        List(w, std::move(records));
+        ClickHeader(w, "Matches");
+        QCOMPARE(w.Names(), QStringList({"past32.txt", "three.txt", "two.txt"}));
+        QCOMPARE(w.Cell(0, ColumnMatches), QString("4294967297"));
+        QCOMPARE(w.Cell(1, ColumnMatches), QString("3000000000"));
+        QCOMPARE(w.Cell(2, ColumnMatches), QString("2"));
+    }
+
     void aSortKeepsTheSelectedFileSelectedAndShown() {
         WriteFile(*Files, "one.txt", "hello\n");
         WriteFile(*Files, "two.txt", "hello\nhello\n");
