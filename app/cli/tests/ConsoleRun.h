@@ -2,9 +2,9 @@
 // collects its standard output, standard error and exit status.
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,12 +18,7 @@ struct TResult {
     std::string Err;
 };
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using lintrove::testing::ReadBytes;
 
 // Runs lintrove with args in folder cwd; extraEnv entries are "NAME=value".
 inline TResult RunCli(const std::vector<std::string>& args, const std::string& cwd,
@@ -55,8 +50,8 @@ inline TResult RunCli(const std::vector<std::string>& args, const std::string& c
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.Status = WEXITSTATUS(status);
-    result.Out = ReadAll(outPath);
-    result.Err = ReadAll(errPath);
+    result.Out = ReadBytes(outPath);
+    result.Err = ReadBytes(errPath);
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     return result;
