@@ -2,9 +2,9 @@
 // test and checks its standard output, standard error and exit status.
 #include "ConsoleRun.h"
 #include "support/TestFolder.h"
+#include "support/TestZip.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <clocale>
@@ -24,6 +24,7 @@
 namespace {
 
 using lintrove::testing::TestFolder;
+using lintrove::testing::WriteZip;
 
 // The lines of text, sorted: the folder walk follows the file system's
 // listing order, which the tests do not fix.
@@ -305,17 +306,8 @@ TEST_F(ConsoleTest, ProgressLineOnlyWhenStandardErrorIsATerminal) {
     EXPECT_EQ(SortedLines(ReadBytes(outPath)), Lines({P("a.txt") + ":3", P("sub/c.txt") + ":1"}));
 }
 
-void WriteZip(const std::string& path, const std::string& member, const std::string& bytes) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    ASSERT_GE(zip_file_add(archive, member.c_str(), source, ZIP_FL_OVERWRITE), 0);
-    ASSERT_EQ(zip_close(archive), 0);
-}
-
 TEST_F(ConsoleTest, ZipMembersAreSearchedAndShownUnderTheArchive) {
-    WriteZip(P("pack.zip"), "m.txt", "one hello\nno\nhello two\n");
+    ASSERT_TRUE(WriteZip(P("pack.zip"), "m.txt", "one hello\nno\nhello two\n"));
     const std::string member = P("pack.zip") + "/m.txt";
 
     TResult result = Run({"--lines", "--zip", "-r-", "hello", "m.txt"});
@@ -528,7 +520,7 @@ TEST_F(ConsoleReplaceTest, FilesNotChangedAreReportedAndGiveTwo) {
     Tree.Write("a.txt", "hello\n");
     Tree.Write("locked.txt", "hello\n");
     chmod(P("locked.txt").c_str(), 0444);
-    WriteZip(P("pack.zip"), "m.txt", "hello\n");
+    ASSERT_TRUE(WriteZip(P("pack.zip"), "m.txt", "hello\n"));
     TResult result = Run({"--replace", "bye", "--overwrite", "--zip", "-r-", "hello", "*.txt"});
     EXPECT_EQ(result.Status, 2);
     const std::vector<std::string> lines = SortedLines(result.Out);
