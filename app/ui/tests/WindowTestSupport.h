@@ -1,5 +1,7 @@
 // WindowTestSupport.h - a main window whose every question, message, dialog
-// and opener is answered by the test, over a fixture folder of its own.
+// and opener is answered by the test, over a fixture folder of its own. Every
+// change of its results list is checked against the item model rules; a
+// broken rule ends the test program at once.
 #pragma once
 
 #include "output/HTMLWin.h"
@@ -8,6 +10,7 @@
 #include "ui/HTMLWindow.h"
 #include "ui/MainForm.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -82,6 +85,8 @@ public:
     QString Shown() const { return Form.HTMLWindow->toPlainText(); }
 
     TMainForm Form;
+    QAbstractItemModelTester ModelTester{Form.FileListBox->Model(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
     QStringList Questions, Errors, Dialogs, Started;
     std::vector<TMessageRecord> Messages;
     QList<QUrl> Opened;
