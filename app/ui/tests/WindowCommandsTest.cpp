@@ -51,17 +51,6 @@ class WindowCommandsTest : public QObject {
         w.Form.SortFileList(SortName);
         QCOMPARE(w.Names(), QStringList({"alpha.txt", "beta.txt"}));
     }
-    // Lists records made by the test (a ZIP member, say) without a search.
-    static void List(TTestWindow& w, std::vector<std::unique_ptr<TFileData>> records) {
-        w.Form.ClearResults();
-        w.Form.FileList.ClearAll();
-        for (auto& r : records) {
-            TFileData* raw = r.get();
-            w.Form.FileList.Add(std::move(r));
-            w.Form.AddFileRow(raw);
-        }
-        w.Form.UpdateCommandStates();
-    }
     std::unique_ptr<TFileData> Member(const std::string& archive, const std::string& name) {
         auto r = std::make_unique<TFileData>(DirName(archive) + "/~lintrove.t", name);
         r->InZip = true;
@@ -493,7 +482,7 @@ private slots:
         QVERIFY(WriteZip(archive, "member.txt", "zipped hello\n"));
         std::vector<std::unique_ptr<TFileData>> records;
         records.push_back(Member(archive, "member.txt"));
-        List(w, std::move(records));
+        w.List(std::move(records));
         w.Form.FileListBox->SelectRow(0);
         QTemporaryDir out;
         QString folder = out.path();

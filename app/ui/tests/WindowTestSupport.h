@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <vector>
+
 namespace lintrove::testing {
 
 struct TMessageRecord {
@@ -69,6 +72,19 @@ public:
         Form.SearchData.Invert = false;
         Form.ProgramData.OMWAS = false;
         Form.Command("StartButton")->trigger();
+    }
+
+    // Lists records made by the test (sizes, dates, classes, ZIP members)
+    // as a search would, without one.
+    void List(std::vector<std::unique_ptr<TFileData>> records) {
+        Form.ClearResults();
+        Form.FileList.ClearAll();
+        for (auto& r : records) {
+            TFileData* raw = r.get();
+            Form.FileList.Add(std::move(r));
+            Form.AddFileRow(raw);
+        }
+        Form.UpdateCommandStates();
     }
 
     int Rows() const { return Form.FileListBox->Model()->Count(); }
