@@ -47,14 +47,8 @@ bool Exists(const std::string& path) {
 
 // The names directly inside a folder.
 Names Listing(const std::string& folder) {
-    Names names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
+    const std::vector<std::string> names = lintrove::testing::FolderEntries(folder);
+    return Names(names.begin(), names.end());
 }
 
 // Every path below a folder with the content of its files ("<dir>" for

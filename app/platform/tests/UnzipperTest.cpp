@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,14 +47,8 @@ bool Exists(const std::string& path) {
 
 // The names directly inside a folder, sorted.
 std::set<std::string> Names(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
+    const std::vector<std::string> names = lintrove::testing::FolderEntries(folder);
+    return std::set<std::string>(names.begin(), names.end());
 }
 
 // Every path below a folder, relative to it.
