@@ -667,8 +667,13 @@ TEST(ReadAdopted, NonBlockingDescriptorWaitsForData) {
     ASSERT_GE(writerFd, 0);
     const int32_t handle = TlnOpenFd(fd, "r", "x", 1, 0);
     ASSERT_NE(handle, 0);
-    std::thread writer([writerFd] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread writer([fd, writerFd] {
+        // The reader has met the empty FIFO once it has made the descriptor
+        // blocking; the data comes only then (or after 10 s, when it never does).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((fcntl(fd, F_GETFL) & O_NONBLOCK) != 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         [[maybe_unused]] const ssize_t put = write(writerFd, "y\nz\n", 4);
         close(writerFd);
     });

@@ -1,16 +1,16 @@
 // TestSupport.h - small helpers shared by the libtln32 tests: whole-file
-// reads and writes, and running a check in a forked child (for process-wide
-// settings such as resource limits). Temporary folders come from the
-// project's TestFolder.
+// writes, and running a check in a forked child (for process-wide settings
+// such as resource limits). Temporary folders and whole-file reads come from
+// the project's shared test helpers.
 #pragma once
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "support/TestFiles.h"
 #include "support/TestFolder.h"
 
 #include <sys/wait.h>
@@ -24,10 +24,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using lintrove::testing::ReadBytes;
 
 // Runs body in a forked child and returns its exit code (128 + signal when a
 // signal ended it). The child leaves with _exit, so nothing of the parent's

@@ -12,17 +12,18 @@
 
 #include "support/TestFiles.h"
 #include "support/TestFolder.h"
+#include "support/TestProcesses.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lintrove;
 using lintrove::testing::FolderEntries;
 using lintrove::testing::ReadBytes;
 using lintrove::testing::RunWithFileSizeLimit;
+using lintrove::testing::TChildProcesses;
 using lintrove::testing::TestFolder;
 
 namespace {
@@ -68,38 +69,30 @@ TEST(SettingsFaults, TwoWindowsClosingTogetherLoseNothingAndMixNothing) {
     const std::string par = folder / "default.par";
     InitDateFormats("en_GB");
 
-    pid_t children[2];
-    for (int w = 0; w < 2; ++w) {
-        children[w] = ::fork();
-        ASSERT_GE(children[w], 0);
-        if (children[w] == 0) {
-            int failures = 0;
-            for (int i = 0; i < Closes; ++i) {
-                {
-                    TRegistry reg(registry);
-                    TStringList history;
-                    for (int k = 0; k < 5; ++k)
-                        history.push_back(HistoryText(w, i));
-                    WriteHistoryList(reg, std::string(SearchStringsHistoryKey) + std::to_string(w),
-                                     history);
-                    reg.OpenKey(SettingsKeyPath(GeneralKey), true);
-                    reg.WriteInteger("Closes of " + std::to_string(w), i + 1);
-                    if (!reg.Flush()) ++failures;
-                }
-                TProfile profile;
-                profile.FileName = par;
-                profile.BeginUpdate();
-                WindowParameters(w, i).SaveToProfile(profile);
-                if (!profile.EndUpdate()) ++failures;
+    TChildProcesses windows(2, [&](int w) {
+        int failures = 0;
+        for (int i = 0; i < Closes; ++i) {
+            {
+                TRegistry reg(registry);
+                TStringList history;
+                for (int k = 0; k < 5; ++k)
+                    history.push_back(HistoryText(w, i));
+                WriteHistoryList(reg, std::string(SearchStringsHistoryKey) + std::to_string(w),
+                                 history);
+                reg.OpenKey(SettingsKeyPath(GeneralKey), true);
+                reg.WriteInteger("Closes of " + std::to_string(w), i + 1);
+                if (!reg.Flush()) ++failures;
             }
-            ::_exit(failures == 0 ? 0 : 1);
+            TProfile profile;
+            profile.FileName = par;
+            profile.BeginUpdate();
+            WindowParameters(w, i).SaveToProfile(profile);
+            if (!profile.EndUpdate()) ++failures;
         }
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save was refused";
-    }
+        return failures == 0;
+    });
+    ASSERT_EQ(windows.Started(), 2);
+    EXPECT_EQ(windows.Wait(), 0) << "a save was refused";
 
     TRegistry reg(registry);
     ASSERT_FALSE(reg.Unparsable());

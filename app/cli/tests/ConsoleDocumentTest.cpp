@@ -21,7 +21,7 @@ TEST(ConsoleDocument, HtmlOverTheViewersLimitIsWrittenWhole) {
     const std::string out = tree / "out.htm";
     const TResult result = RunCli({"--html", out, "-r-", "x", "big.txt"}, tree.Path);
     ASSERT_EQ(result.Status, 0) << result.Err;
-    const std::string document = ReadAll(out);
+    const std::string document = ReadBytes(out);
     EXPECT_GT(document.size(), std::size_t{10'000'000});
     EXPECT_NE(document.find(std::to_string(Lines) + " matches in 1 file."), std::string::npos);
     EXPECT_EQ(document.substr(document.size() - 16), "</BODY></HTML>\r\n");

@@ -2,10 +2,11 @@
 // collects its standard output, standard error and exit status.
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -18,12 +19,7 @@ struct TResult {
     std::string Err;
 };
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using lintrove::testing::ReadBytes;
 
 // Runs lintrove with args in folder cwd; extraEnv entries are "NAME=value".
 inline TResult RunCli(const std::vector<std::string>& args, const std::string& cwd,
@@ -39,6 +35,10 @@ inline TResult RunCli(const std::vector<std::string>& args, const std::string& c
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        // A run that goes wrong (say, one that searches its own output) is
+        // ended at 1 GiB written to one file, before it fills the disk.
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        setrlimit(RLIMIT_FSIZE, &limit);
         // The program's settings live in the test's folder, never the user's.
         setenv("LINTROVE_HOME", cwd.c_str(), 1);
         for (const std::string& entry : extraEnv)
@@ -55,8 +55,8 @@ inline TResult RunCli(const std::vector<std::string>& args, const std::string& c
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.Status = WEXITSTATUS(status);
-    result.Out = ReadAll(outPath);
-    result.Err = ReadAll(errPath);
+    result.Out = ReadBytes(outPath);
+    result.Err = ReadBytes(errPath);
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     return result;

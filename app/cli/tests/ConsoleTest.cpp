@@ -2,9 +2,9 @@
 // test and checks its standard output, standard error and exit status.
 #include "ConsoleRun.h"
 #include "support/TestFolder.h"
+#include "support/TestZip.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <clocale>
@@ -24,6 +24,7 @@
 namespace {
 
 using lintrove::testing::TestFolder;
+using lintrove::testing::WriteZip;
 
 // The lines of text, sorted: the folder walk follows the file system's
 // listing order, which the tests do not fix.
@@ -144,7 +145,7 @@ TEST_F(ConsoleTest, HtmlWritesTheAllMatchesDocument) {
     const TResult result = Run({"--html", out, "-r-", "foo", "*.txt"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Out, "");
-    const std::string document = ReadAll(out);
+    const std::string document = ReadBytes(out);
     EXPECT_NE(document.find("Lintrove Search Results"), std::string::npos);
     EXPECT_NE(document.find("'foo' in *.txt: 1 matches in 1 file."), std::string::npos);
     EXPECT_NE(document.find(P("a.txt")), std::string::npos);
@@ -157,7 +158,7 @@ TEST_F(ConsoleTest, HtmlWritesTheAllMatchesDocument) {
     // inverted search's lines are all there.
     const std::string inverted = P("inverted.htm");
     ASSERT_EQ(Run({"--html", inverted, "-r-", "-v", "hello", "a.txt"}).Status, 0);
-    const std::string lines = ReadAll(inverted);
+    const std::string lines = ReadBytes(inverted);
     EXPECT_NE(lines.find("1 matches in 1 file."), std::string::npos) << lines;
     EXPECT_NE(lines.find(">foo<"), std::string::npos) << lines;
 
@@ -302,20 +303,11 @@ TEST_F(ConsoleTest, ProgressLineOnlyWhenStandardErrorIsATerminal) {
     EXPECT_NE(terminal.find(Tree.Path), std::string::npos) << terminal;
     ASSERT_GE(terminal.size(), 4u);
     EXPECT_EQ(terminal.substr(terminal.size() - 4), "\r\033[K");
-    EXPECT_EQ(SortedLines(ReadAll(outPath)), Lines({P("a.txt") + ":3", P("sub/c.txt") + ":1"}));
-}
-
-void WriteZip(const std::string& path, const std::string& member, const std::string& bytes) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    ASSERT_GE(zip_file_add(archive, member.c_str(), source, ZIP_FL_OVERWRITE), 0);
-    ASSERT_EQ(zip_close(archive), 0);
+    EXPECT_EQ(SortedLines(ReadBytes(outPath)), Lines({P("a.txt") + ":3", P("sub/c.txt") + ":1"}));
 }
 
 TEST_F(ConsoleTest, ZipMembersAreSearchedAndShownUnderTheArchive) {
-    WriteZip(P("pack.zip"), "m.txt", "one hello\nno\nhello two\n");
+    ASSERT_TRUE(WriteZip(P("pack.zip"), "m.txt", "one hello\nno\nhello two\n"));
     const std::string member = P("pack.zip") + "/m.txt";
 
     TResult result = Run({"--lines", "--zip", "-r-", "hello", "m.txt"});
@@ -366,8 +358,8 @@ TEST_F(ConsoleReplaceTest, SideCopiesByDefaultLeaveTheOriginalAsItWas) {
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.Out, P("a.txt") + "\n3 changes made\nChanges have been saved in " +
                               P("a.txt.new") + "\n\n");
-    EXPECT_EQ(ReadAll(P("a.txt")), original);
-    EXPECT_EQ(ReadAll(P("a.txt.new")), "XY world\nfoo\nXY again XY\n");
+    EXPECT_EQ(ReadBytes(P("a.txt")), original);
+    EXPECT_EQ(ReadBytes(P("a.txt.new")), "XY world\nfoo\nXY again XY\n");
     // No temporary file is left behind.
     EXPECT_EQ(FolderNames(Tree.Path), (std::vector<std::string>{"a.txt", "a.txt.new"}));
 }
@@ -409,7 +401,7 @@ TEST_F(ConsoleReplaceTest, OverwriteChangesOnlyTheMatchesByteForByte) {
         EXPECT_NE(result.Out.find("\nChanges have been made to the original file\n"),
                   std::string::npos)
             << result.Out;
-        EXPECT_EQ(ReadAll(P(c.Name)), c.After);
+        EXPECT_EQ(ReadBytes(P(c.Name)), c.After);
         unlink(P(c.Name).c_str());
         // Neither side copy nor backup is kept.
         EXPECT_EQ(FolderNames(Tree.Path), std::vector<std::string>{});
@@ -455,8 +447,8 @@ TEST_F(ConsoleReplaceTest, BackupAndShortNamesNameTheKeptCopies) {
         const TResult result = Run(args);
         EXPECT_EQ(result.Status, 0) << result.Err;
         EXPECT_EQ(result.Out, P("r.e.txt") + "\n1 changes made\n" + c.Report + "\n");
-        EXPECT_EQ(ReadAll(P("r.e.txt")), c.Changed);
-        EXPECT_EQ(ReadAll(P(c.KeptName)), c.Kept);
+        EXPECT_EQ(ReadBytes(P("r.e.txt")), c.Changed);
+        EXPECT_EQ(ReadBytes(P(c.KeptName)), c.Kept);
         EXPECT_EQ(FolderNames(Tree.Path), Lines({c.KeptName, "r.e.txt"}));
         unlink(P(c.KeptName).c_str());
     }
@@ -476,8 +468,8 @@ TEST_F(ConsoleReplaceTest, SelectedReplacesInThatListedFileOnly) {
         EXPECT_EQ(result.Out, P("sub/two.txt") +
                                   "\n1 changes made\nChanges have been made to the original "
                                   "file\n\n");
-        EXPECT_EQ(ReadAll(P("one.txt")), "hello 1\n");
-        EXPECT_EQ(ReadAll(P("sub/two.txt")), "bye 2\n");
+        EXPECT_EQ(ReadBytes(P("one.txt")), "hello 1\n");
+        EXPECT_EQ(ReadBytes(P("sub/two.txt")), "bye 2\n");
         Tree.Write("sub/two.txt", "hello 2\n");
     }
 }
@@ -517,7 +509,7 @@ TEST_F(ConsoleReplaceTest, RequestsThatCannotBeDoneExitWithTwoAndChangeNothing) 
         EXPECT_EQ(result.Status, 2);
         EXPECT_EQ(result.Out, "");
         EXPECT_EQ(result.Err.compare(0, c.Err.size(), c.Err), 0) << result.Err;
-        EXPECT_EQ(ReadAll(P("a.txt")), original);
+        EXPECT_EQ(ReadBytes(P("a.txt")), original);
         EXPECT_EQ(FolderNames(Tree.Path), (std::vector<std::string>{"a.txt", "b.txt"}));
     }
 }
@@ -528,7 +520,7 @@ TEST_F(ConsoleReplaceTest, FilesNotChangedAreReportedAndGiveTwo) {
     Tree.Write("a.txt", "hello\n");
     Tree.Write("locked.txt", "hello\n");
     chmod(P("locked.txt").c_str(), 0444);
-    WriteZip(P("pack.zip"), "m.txt", "hello\n");
+    ASSERT_TRUE(WriteZip(P("pack.zip"), "m.txt", "hello\n"));
     TResult result = Run({"--replace", "bye", "--overwrite", "--zip", "-r-", "hello", "*.txt"});
     EXPECT_EQ(result.Status, 2);
     const std::vector<std::string> lines = SortedLines(result.Out);
@@ -539,8 +531,8 @@ TEST_F(ConsoleReplaceTest, FilesNotChangedAreReportedAndGiveTwo) {
     EXPECT_TRUE(has("Replace not performed - file is in a ZIP archive.")) << result.Out;
     EXPECT_TRUE(has(P("pack.zip") + "/m.txt")) << result.Out;
     EXPECT_TRUE(has("1 changes made")) << result.Out;
-    EXPECT_EQ(ReadAll(P("a.txt")), "bye\n");
-    EXPECT_EQ(ReadAll(P("locked.txt")), "hello\n");
+    EXPECT_EQ(ReadBytes(P("a.txt")), "bye\n");
+    EXPECT_EQ(ReadBytes(P("locked.txt")), "hello\n");
 
     result = Run({"--replace", "bye", "--overwrite", "-r-", "absent", "*.txt"});
     EXPECT_EQ(result.Status, 1);
@@ -633,7 +625,7 @@ TEST_F(ConsoleReplaceTest, ASignalDuringTheReplaceLeavesEveryFileWholeAndNoTempo
         }
         int changed = 0;
         for (int i = 0; i < Files; ++i) {
-            const std::string content = ReadAll(P("f" + std::to_string(1000 + i) + ".txt"));
+            const std::string content = ReadBytes(P("f" + std::to_string(1000 + i) + ".txt"));
             EXPECT_TRUE(content == before || content == after) << i << ": " << content;
             changed += content == after;
         }
@@ -645,6 +637,6 @@ TEST_F(ConsoleReplaceTest, ASignalDuringTheReplaceLeavesEveryFileWholeAndNoTempo
         EXPECT_EQ(again.Status, 0) << again.Err;
         EXPECT_EQ(temporaries(), std::vector<std::string>{});
         for (int i = 0; i < Files; ++i)
-            EXPECT_EQ(ReadAll(P("f" + std::to_string(1000 + i) + ".txt")), after);
+            EXPECT_EQ(ReadBytes(P("f" + std::to_string(1000 + i) + ".txt")), after);
     }
 }

@@ -73,7 +73,7 @@ TEST(ParallelConsole, EveryModeWritesTheSameBytesWithAnyThreadCount) {
             // Two specifications: a file both match is searched twice.
             args.insert(args.end(), {"match", "*.txt *.*", tree});
             std::string outcome = RunLintrove(args, dir.Path);
-            if (mode.front() == "--html") outcome += ReadAll(dir.Path + "/out.html");
+            if (mode.front() == "--html") outcome += ReadBytes(dir.Path + "/out.html");
             // The rate line's time is the one thing a run may change.
             outcome = std::regex_replace(outcome, std::regex(" in [0-9]+m [0-9]+s \\([^)]*\\)"),
                                          " in TIME");

@@ -4,10 +4,10 @@
 #include "engine/SearchRun.h"
 #include "engine/SearchStatus.h"
 #include "engine/ZipSearch.h"
+#include "support/TestZip.h"
 
 #include <gtest/gtest.h>
 #include <tln32.h>
-#include <zip.h>
 
 #include <sstream>
 #include <string>
@@ -19,21 +19,10 @@ using namespace lintrove;
 using lintrove::testing::EngineRig;
 using lintrove::testing::MakeTree;
 using lintrove::testing::TestFolder;
+using lintrove::testing::WriteZip;
+using lintrove::testing::ZipBytes;
 
 namespace {
-
-void WriteZip(const std::string& path,
-              const std::vector<std::pair<std::string, std::string>>& members) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, data] : members) {
-        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
 
 std::string Lines(const std::string& line, int count) {
     std::string text;
@@ -63,22 +52,12 @@ void MakeFixture(const std::string& root) {
     entries.push_back("empty.txt=");
     MakeTree(root, entries);
     chmod((root + "/z/unreadable.txt").c_str(), 0);
-    WriteZip(root + "/a/pack.zip", {{"m1.txt", "x one\nnone\nx two\n"},
-                                    {"dir/m2.txt", "none\n"},
-                                    {"m3.dat", Lines("x ", 50)}});
-    std::string inner;
-    {
-        TestFolder scratch;
-        WriteZip(scratch.Path + "/in.zip", {{"deep.txt", "x\n"}});
-        FILE* f = fopen((scratch.Path + "/in.zip").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-            inner.append(buffer, n);
-        fclose(f);
-    }
-    WriteZip(root + "/z/outer.zip", {{"in.zip", inner}, {"o.txt", "x\nx\n"}});
+    ASSERT_TRUE(WriteZip(root + "/a/pack.zip", {{"m1.txt", "x one\nnone\nx two\n"},
+                                                {"dir/m2.txt", "none\n"},
+                                                {"m3.dat", Lines("x ", 50)}}));
+    const std::string inner = ZipBytes({{"deep.txt", "x\n"}});
+    ASSERT_FALSE(inner.empty());
+    ASSERT_TRUE(WriteZip(root + "/z/outer.zip", {{"in.zip", inner}, {"o.txt", "x\nx\n"}}));
     MakeTree(root, {"z/broken.zip=PK\3\4 not really"});
 }
 

@@ -3,7 +3,8 @@
 // work folder's life (also after Stop and failures), the failure message,
 // damaged and hostile archives.
 //
-// Every archive is built here at run time with libzip, in a temporary folder.
+// Every archive is written at run time by the tests' ZIP writer, in a
+// temporary folder.
 #include "engine/ZipSearch.h"
 
 #include "EngineTestSupport.h"
@@ -12,13 +13,15 @@
 #include "platform/archives/ZipExtract.h"
 #include "platform/files/TempFolder.h"
 
+#include "support/TestFiles.h"
+#include "support/TestZip.h"
+
 #include <zip.h>
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -28,60 +31,14 @@
 using namespace lintrove;
 using lintrove::testing::EngineRig;
 using lintrove::testing::MakeTree;
+using lintrove::testing::ReadBytes;
 using lintrove::testing::TestFolder;
+using lintrove::testing::TZipMember;
+using lintrove::testing::WriteZip;
+using lintrove::testing::ZipBytes;
 using Names = std::set<std::string>;
 
 namespace {
-
-struct TMember {
-    std::string Name;
-    std::string Data;
-    std::uint32_t UnixMode = 0; // file type and permission bits; 0 leaves libzip's default
-    std::time_t MTime = 0;      // 0 leaves libzip's (now)
-    std::uint16_t Encryption = ZIP_EM_NONE;
-};
-
-// Writes an archive of the members; false when libzip refuses something.
-bool BuildZip(const std::string& path, const std::vector<TMember>& members) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    for (const TMember& m : members) {
-        zip_int64_t index = -1;
-        if (!m.Name.empty() && m.Name.back() == '/') {
-            index = zip_dir_add(archive, m.Name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else if (zip_source_t* source =
-                       zip_source_buffer(archive, m.Data.data(), m.Data.size(), 0)) {
-            index = zip_file_add(archive, m.Name.c_str(), source, ZIP_FL_ENC_UTF_8);
-            if (index < 0) zip_source_free(source);
-        }
-        bool ok = index >= 0;
-        const auto i = static_cast<zip_uint64_t>(index);
-        if (ok && m.UnixMode)
-            ok = zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX,
-                                                  m.UnixMode << 16) == 0;
-        if (ok && m.MTime) ok = zip_file_set_mtime(archive, i, m.MTime, 0) == 0;
-        if (ok && m.Encryption != ZIP_EM_NONE)
-            ok = zip_file_set_encryption(archive, i, m.Encryption, "secret") == 0;
-        if (!ok) {
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The bytes of an archive of the members (to nest it, or to damage it).
-std::string ZipBytes(const std::vector<TMember>& members) {
-    TestFolder scratch;
-    const std::string path = scratch / "z.zip";
-    return BuildZip(path, members) ? ReadFile(path) : std::string();
-}
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -90,14 +47,8 @@ bool Exists(const std::string& path) {
 
 // The names directly inside a folder.
 Names Listing(const std::string& folder) {
-    Names names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
+    const std::vector<std::string> names = lintrove::testing::FolderEntries(folder);
+    return Names(names.begin(), names.end());
 }
 
 // Every path below a folder with the content of its files ("<dir>" for
@@ -113,7 +64,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
         [](const char* p, const struct stat* st, int, struct FTW*) {
             const std::string path = p;
             if (path.size() <= prefix) return 0;
-            (*found)[path.substr(prefix)] = S_ISREG(st->st_mode)   ? ReadFile(path)
+            (*found)[path.substr(prefix)] = S_ISREG(st->st_mode)   ? ReadBytes(path)
                                             : S_ISDIR(st->st_mode) ? "<dir>"
                                                                    : "<other>";
             return 0;
@@ -168,12 +119,12 @@ TEST(ZipSearch, MembersAreSearchedInBothPassesAndListedAsMembersOfTheirArchive) 
     const std::string nested = ZipBytes({{"z.txt", "x\n"}});
     ASSERT_FALSE(nested.empty());
     MakeTree(dir.Path, {"plain.txt=x\n"});
-    ASSERT_TRUE(BuildZip(dir / "a.zip", {{"docs/a.txt", "x\n"},
+    ASSERT_TRUE(WriteZip(dir / "a.zip", {{"docs/a.txt", "x\n"},
                                          {"src/a.txt", "x\nx\n"}, // same bare name, extracted last
                                          {"c.txt", "x\n"},
                                          {"notes/readme.txt", "nothing\n"},
                                          {"inner/b.zip", nested},
-                                         {"empty/", ""}}));
+                                         {.Name = "empty/", .Folder = true}}));
     const auto before = Snapshot(dir.Path);
 
     ZipRig rig(dir.Path);
@@ -221,8 +172,8 @@ TEST(ZipSearch, MembersAreSearchedInBothPassesAndListedAsMembersOfTheirArchive) 
 TEST(ZipSearch, EachArchiveHasTheWorkFolderToItself) {
     TestFolder dir;
     MakeTree(dir.Path, {"sub/"});
-    ASSERT_TRUE(BuildZip(dir / "one.zip", {{"one.txt", "x\n"}}));
-    ASSERT_TRUE(BuildZip(dir / "sub/two.ZIP", {{"deep/two.txt", "x\n"}}));
+    ASSERT_TRUE(WriteZip(dir / "one.zip", {{"one.txt", "x\n"}}));
+    ASSERT_TRUE(WriteZip(dir / "sub/two.ZIP", {{"deep/two.txt", "x\n"}}));
     ZipRig rig(dir.Path);
     // A work folder left behind by an earlier run, files and all: its files
     // must not pass for members of the first archive.
@@ -259,7 +210,7 @@ TEST(ZipSearch, AMemberTwoSpecificationsMatchIsSearchedOnce) {
     MakeTree(dir.Path, {"a.txt=x\n"});
     // "*.txt" extracts docs/a.txt as a.txt, then a.txt over it; "a.*" then
     // extracts a.txt once more and a.doc.
-    ASSERT_TRUE(BuildZip(
+    ASSERT_TRUE(WriteZip(
         dir / "m.zip",
         {{"a.txt", "x\n"}, {"docs/a.txt", "x\nx\nx\n"}, {"b.txt", "x\n"}, {"a.doc", "x\n"}}));
     ZipRig rig(dir.Path);
@@ -278,7 +229,7 @@ TEST(ZipSearch, AMemberTwoSpecificationsMatchIsSearchedOnce) {
 TEST(ZipSearch, ZipAsAnOrdinarySpecificationOnlyOpensTheArchives) {
     TestFolder dir;
     const std::string nested = ZipBytes({{"z.txt", "x\n"}});
-    ASSERT_TRUE(BuildZip(dir / "a.zip", {{"m.txt", "x\n"}, {"inner.zip", nested}}));
+    ASSERT_TRUE(WriteZip(dir / "a.zip", {{"m.txt", "x\n"}, {"inner.zip", nested}}));
     ZipRig rig(dir.Path);
     rig.Data.FileSpecs = {"*.zip"};
     rig.Engine.Search();
@@ -295,9 +246,11 @@ TEST(ZipSearch, ZipAsAnOrdinarySpecificationOnlyOpensTheArchives) {
 TEST(ZipSearch, FiltersApplyToMembers) {
     TestFolder dir;
     const std::string ten = "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n";
-    ASSERT_TRUE(BuildZip(dir / "f.zip", {{"small.txt", "x\n"},
-                                         {"big.txt", ten},
-                                         {"old.txt", ten, 0, std::time(nullptr) - 30 * 86400}}));
+    ASSERT_TRUE(
+        WriteZip(dir / "f.zip",
+                 {{"small.txt", "x\n"},
+                  {"big.txt", ten},
+                  {.Name = "old.txt", .Data = ten, .MTime = std::time(nullptr) - 30 * 86400}}));
     struct Case {
         const char* name;
         int sizeMode, dateMode;
@@ -339,8 +292,8 @@ TEST(ZipSearch, AWorkFolderThatCannotTakeTheMembersIsReportedPerArchiveInTheSear
     TestFolder dir;
     TestFolder elsewhere;
     MakeTree(dir.Path, {"plain.txt=x\n"});
-    ASSERT_TRUE(BuildZip(dir / "one.zip", {{"a.txt", "x\n"}}));
-    ASSERT_TRUE(BuildZip(dir / "two.zip", {{"a.txt", "x\n"}, {"b.txt", "x\n"}}));
+    ASSERT_TRUE(WriteZip(dir / "one.zip", {{"a.txt", "x\n"}}));
+    ASSERT_TRUE(WriteZip(dir / "two.zip", {{"a.txt", "x\n"}, {"b.txt", "x\n"}}));
     const auto before = Snapshot(dir.Path);
 
     struct Case {
@@ -383,8 +336,8 @@ TEST(ZipSearch, AWorkFolderThatCannotTakeTheMembersIsReportedPerArchiveInTheSear
 
 TEST(ZipSearch, AFailureWhileWalkingTheMembersIsReportedAndTheNextArchiveSearched) {
     TestFolder dir;
-    ASSERT_TRUE(BuildZip(dir / "one.zip", {{"one.txt", "x\n"}}));
-    ASSERT_TRUE(BuildZip(dir / "two.zip", {{"two.txt", "x\n"}}));
+    ASSERT_TRUE(WriteZip(dir / "one.zip", {{"one.txt", "x\n"}}));
+    ASSERT_TRUE(WriteZip(dir / "two.zip", {{"two.txt", "x\n"}}));
     ZipRig rig(dir.Path);
     std::string failedArchive;
     rig.Host.OnPump = [&] {
@@ -406,7 +359,7 @@ TEST(ZipSearch, AFailureWhileWalkingTheMembersIsReportedAndTheNextArchiveSearche
 TEST(ZipSearch, StopInsideAnArchiveEndsTheRunAndRemovesTheWorkFolder) {
     TestFolder dir;
     for (const char* name : {"one", "two"})
-        ASSERT_TRUE(BuildZip(dir / (std::string(name) + ".zip"),
+        ASSERT_TRUE(WriteZip(dir / (std::string(name) + ".zip"),
                              {{"m1.txt", "x\n"}, {"m2.txt", "x\n"}, {"m3.txt", "x\n"}}));
     for (const bool inSearchPass : {false, true}) {
         ZipRig rig(dir.Path);
@@ -442,7 +395,7 @@ TEST(ZipSearch, DamagedArchivesYieldNoMembersAndNoMessage) {
     // A path longer than the component's short strings allow.
     const std::string longArchive = dir / longFolder + "/" + std::string(60, 'a') + ".zip";
     ASSERT_GT(longArchive.size(), TUnzipper::ZipFileNameMax);
-    ASSERT_TRUE(BuildZip(longArchive, {{"long.txt", "x\n"}}));
+    ASSERT_TRUE(WriteZip(longArchive, {{"long.txt", "x\n"}}));
 
     ZipRig rig(dir.Path);
     rig.Data.CountFilesFirst = true;
@@ -459,7 +412,7 @@ TEST(ZipSearch, HostileArchiveWritesNothingOutsideTheWorkFolder) {
     TestFolder dir;
     TestFolder target; // what a link member would point at
     const std::string secret = target.Write("secret.txt", "x secret\n");
-    std::vector<TMember> members = {
+    std::vector<TZipMember> members = {
         {"safe.txt", "x\n"},
         {"../escape.txt", "x\n"},
         {"../../../../../../../../tmp/deep-escape.txt", "x\n"},
@@ -472,14 +425,14 @@ TEST(ZipSearch, HostileArchiveWritesNothingOutsideTheWorkFolder) {
         {"sub/..", "x\n"},
         {"link.txt", secret, S_IFLNK | 0777},
         {"folderlink", target.Path, S_IFLNK | 0777},
-        {"dir/", ""},
+        {.Name = "dir/", .Folder = true},
     };
     for (const std::uint16_t method : {ZIP_EM_AES_256, ZIP_EM_TRAD_PKWARE})
         if (zip_encryption_method_supported(method, 1)) {
-            members.push_back({"encrypted.txt", "x\n", 0, 0, method});
+            members.push_back({.Name = "encrypted.txt", .Data = "x\n", .Encryption = method});
             break;
         }
-    ASSERT_TRUE(BuildZip(dir / "hostile.zip", members));
+    ASSERT_TRUE(WriteZip(dir / "hostile.zip", members));
     const auto before = Snapshot(dir.Path);
     const auto targetBefore = Snapshot(target.Path);
     const std::string privateFolder = PrivateTempFolder();

@@ -5,18 +5,15 @@
 #include "model/SearchData.h"
 #include "support/TestFiles.h"
 #include "support/TestFolder.h"
+#include "support/TestProcesses.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lintrove {
@@ -25,6 +22,7 @@ namespace {
 using testing::FolderEntries;
 using testing::ReadBytes;
 using testing::RunWithFileSizeLimit;
+using testing::TChildProcesses;
 using testing::TestFolder;
 
 // Each test has its own config folder and fixed date formats.
@@ -610,26 +608,22 @@ TEST_F(ParameterFile, DiskFullWhileSavingKeepsThePreviousFile) {
 TEST_F(ParameterFile, TwoWindowsSavingAtOnceNeverMix) {
     const std::string path = Folder / "default.par";
     constexpr int Rounds = 12;
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = ::fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] == 0) {
-            for (int i = 0; i < Rounds; ++i) {
-                TSearchData d;
-                const std::string tag = std::to_string(c) + "-" + std::to_string(i);
-                d.SearchString = "window " + tag;
-                d.FieldWidth = c * 1000 + i;
-                // Lists of different lengths, so a mixture would show.
-                for (int k = 0; k < (c == 0 ? 3 : 7); ++k)
-                    d.FileSpecs.push_back(tag + "." + std::to_string(k));
-                Save(d, path);
-            }
-            ::_exit(0);
+    TChildProcesses windows(2, [&](int c) {
+        for (int i = 0; i < Rounds; ++i) {
+            TSearchData d;
+            const std::string tag = std::to_string(c) + "-" + std::to_string(i);
+            d.SearchString = "window " + tag;
+            d.FieldWidth = c * 1000 + i;
+            // Lists of different lengths, so a mixture would show.
+            for (int k = 0; k < (c == 0 ? 3 : 7); ++k)
+                d.FileSpecs.push_back(tag + "." + std::to_string(k));
+            Save(d, path);
         }
-    }
+        return true;
+    });
+    ASSERT_EQ(windows.Started(), 2);
     int loads = 0;
-    for (int running = 2; running > 0;) {
+    do {
         const TSearchData d = Load(path);
         ++loads;
         if (d.SearchString != "Not specified") {
@@ -640,15 +634,8 @@ TEST_F(ParameterFile, TwoWindowsSavingAtOnceNeverMix) {
             for (std::size_t k = 0; k < d.FileSpecs.size(); ++k)
                 EXPECT_EQ(d.FileSpecs[k], tag + "." + std::to_string(k));
         }
-        for (pid_t& child : children) {
-            int status = 0;
-            if (child > 0 && ::waitpid(child, &status, WNOHANG) == child) {
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-                child = 0;
-                --running;
-            }
-        }
-    }
+    } while (windows.Running());
+    EXPECT_EQ(windows.Wait(), 0);
     const TSearchData last = Load(path);
     EXPECT_TRUE(last.SearchString == "window 0-11" || last.SearchString == "window 1-11")
         << last.SearchString << " after " << loads << " loads";

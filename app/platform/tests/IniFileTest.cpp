@@ -4,17 +4,14 @@
 #include "platform/persistence/AtomicFile.h"
 #include "support/TestFiles.h"
 #include "support/TestFolder.h"
+#include "support/TestProcesses.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <dirent.h>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lintrove {
@@ -23,6 +20,7 @@ namespace {
 using testing::FolderEntries;
 using testing::ReadBytes;
 using testing::RunWithFileSizeLimit;
+using testing::TChildProcesses;
 using testing::TestFolder;
 
 bool Exists(const std::string& path) {
@@ -440,24 +438,16 @@ TEST(IniFileWrite, TwoProcessesLoseNothing) {
     TestFolder folder;
     const std::string path = folder / "shared.par";
     constexpr int Rounds = 25;
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = ::fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] == 0) {
-            bool ok = true;
-            for (int i = 0; i < Rounds; ++i)
-                ok = WritePrivateProfileString("P" + std::to_string(c), "K" + std::to_string(i),
-                                               std::to_string(i * 10 + c), path) &&
-                     ok;
-            ::_exit(ok ? 0 : 1);
-        }
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    TChildProcesses writers(2, [&](int c) {
+        bool ok = true;
+        for (int i = 0; i < Rounds; ++i)
+            ok = WritePrivateProfileString("P" + std::to_string(c), "K" + std::to_string(i),
+                                           std::to_string(i * 10 + c), path) &&
+                 ok;
+        return ok;
+    });
+    ASSERT_EQ(writers.Started(), 2);
+    EXPECT_EQ(writers.Wait(), 0) << "a write failed";
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < Rounds; ++i)
             EXPECT_EQ(GetPrivateProfileString("P" + std::to_string(c), "K" + std::to_string(i),

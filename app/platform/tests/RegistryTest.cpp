@@ -3,18 +3,15 @@
 #include "platform/persistence/Registry.h"
 #include "support/TestFiles.h"
 #include "support/TestFolder.h"
+#include "support/TestProcesses.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lintrove {
@@ -23,6 +20,7 @@ namespace {
 using testing::FolderEntries;
 using testing::ReadBytes;
 using testing::RunWithFileSizeLimit;
+using testing::TChildProcesses;
 using testing::TestFolder;
 
 const std::string General = SettingsKeyPath("General");
@@ -371,35 +369,24 @@ TEST(Registry, TwoProcessesWritingLoseNothing) {
     TestFolder folder;
     const std::string path = folder / "registry.reg";
     constexpr int Rounds = 40;
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = ::fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] == 0) {
-            bool ok = true;
-            for (int i = 0; i < Rounds; ++i) {
-                TRegistry reg(path);
-                ok = reg.OpenKey(SettingsKeyPath("Writer" + std::to_string(c)), true) && ok;
-                reg.WriteInteger("v" + std::to_string(i), i * 10 + c);
-                ok = reg.Flush() && ok;
-            }
-            ::_exit(ok ? 0 : 1);
+    TChildProcesses writers(2, [&](int c) {
+        bool ok = true;
+        for (int i = 0; i < Rounds; ++i) {
+            TRegistry reg(path);
+            ok = reg.OpenKey(SettingsKeyPath("Writer" + std::to_string(c)), true) && ok;
+            reg.WriteInteger("v" + std::to_string(i), i * 10 + c);
+            ok = reg.Flush() && ok;
         }
-    }
+        return ok;
+    });
+    ASSERT_EQ(writers.Started(), 2);
     int reads = 0, unparsable = 0;
-    for (int running = 2; running > 0;) {
+    do {
         TRegistry reader(path);
         ++reads;
         if (reader.Unparsable()) ++unparsable;
-        for (pid_t& child : children) {
-            int status = 0;
-            if (child > 0 && ::waitpid(child, &status, WNOHANG) == child) {
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a flush failed";
-                child = 0;
-                --running;
-            }
-        }
-    }
+    } while (writers.Running());
+    EXPECT_EQ(writers.Wait(), 0) << "a flush failed";
     EXPECT_EQ(unparsable, 0) << "of " << reads << " reads";
     TRegistry check(path);
     for (int c = 0; c < 2; ++c) {

@@ -1,12 +1,15 @@
 // UnzipperTest.cpp - the unzip component and the extraction of one member.
 //
-// Every archive is built here at run time with libzip (and, for damaged
-// ones, by patching the bytes of a written archive), in a temporary folder.
+// Every archive is written at run time by the tests' ZIP writer (and, for
+// damaged ones, by patching the bytes of a written archive), in a temporary
+// folder.
 #include "platform/archives/Unzipper.h"
 #include "platform/archives/ZipExtract.h"
 #include "platform/files/TempFolder.h"
 
+#include "support/TestFiles.h"
 #include "support/TestFolder.h"
+#include "support/TestZip.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -16,66 +19,22 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lintrove;
+using lintrove::testing::ReadBytes;
 using lintrove::testing::TestFolder;
+using lintrove::testing::TZipMember;
+using lintrove::testing::WriteZip;
 
 namespace {
-
-struct TMember {
-    std::string Name;
-    std::string Data;
-    std::uint32_t UnixMode = 0; // file type and permission bits; 0 leaves libzip's default
-    std::uint16_t Encryption = ZIP_EM_NONE;
-    bool Stored = false;   // no compression
-    std::time_t MTime = 0; // 0 leaves libzip's default
-};
-
-// Writes an archive of the members; false when libzip refuses something.
-bool BuildZip(const std::string& path, const std::vector<TMember>& members) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) return false;
-    for (const TMember& m : members) {
-        zip_source_t* source = zip_source_buffer(archive, m.Data.data(), m.Data.size(), 0);
-        const zip_int64_t index =
-            source ? zip_file_add(archive, m.Name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (source) zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
-        const auto i = static_cast<zip_uint64_t>(index);
-        bool ok = true;
-        if (m.UnixMode)
-            ok &= zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX,
-                                                   m.UnixMode << 16) == 0;
-        if (m.Stored) ok &= zip_set_file_compression(archive, i, ZIP_CM_STORE, 0) == 0;
-        if (m.MTime) ok &= zip_file_set_mtime(archive, i, m.MTime, 0) == 0;
-        if (m.Encryption != ZIP_EM_NONE)
-            ok &= zip_file_set_encryption(archive, i, m.Encryption, "secret") == 0;
-        if (!ok) {
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -88,14 +47,8 @@ bool Exists(const std::string& path) {
 
 // The names directly inside a folder, sorted.
 std::set<std::string> Names(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.insert(e->d_name);
-        ::closedir(dir);
-    }
-    return names;
+    const std::vector<std::string> names = lintrove::testing::FolderEntries(folder);
+    return std::set<std::string>(names.begin(), names.end());
 }
 
 // Every path below a folder, relative to it.
@@ -161,7 +114,7 @@ struct TZipFixture {
 
 TEST(Unzipper, ExtractsMembersMatchingThePatternAgainstTheirFullName) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", "A"},
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", "A"},
                                      {"b.doc", "B"},
                                      {"docs/c.txt", "C"},
                                      {"docs/deep/D.TXT", "D"},
@@ -191,30 +144,30 @@ TEST(Unzipper, ExtractsMembersMatchingThePatternAgainstTheirFullName) {
     }
     TUnzipper u = f.Unzipper("*.txt");
     u.Extract();
-    EXPECT_EQ(ReadFile(f.Out + "/c.txt"), "C");
-    EXPECT_EQ(ReadFile(f.Out + "/D.TXT"), "D");
+    EXPECT_EQ(ReadBytes(f.Out + "/c.txt"), "C");
+    EXPECT_EQ(ReadBytes(f.Out + "/D.TXT"), "D");
 }
 
 TEST(Unzipper, SameBareNameInTwoFoldersLeavesTheLastExtracted) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"docs/a.txt", "from docs"}, {"src/a.txt", "from src"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"docs/a.txt", "from docs"}, {"src/a.txt", "from src"}}));
     TUnzipper u = f.Unzipper("*.txt");
     EXPECT_EQ(u.Extract(), 2);
     EXPECT_EQ(u.Report().Extracted, (std::vector<std::string>{"a.txt", "a.txt"}));
     EXPECT_EQ(Names(f.Out), std::set<std::string>{"a.txt"});
-    EXPECT_EQ(ReadFile(f.Out + "/a.txt"), "from src");
+    EXPECT_EQ(ReadBytes(f.Out + "/a.txt"), "from src");
 }
 
 TEST(Unzipper, OverwriteQuestionDecidesAboutExistingFiles) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", "new"}, {"b.txt", "fresh"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", "new"}, {"b.txt", "fresh"}}));
     const std::string existing = f.Out + "/a.txt";
 
     // Without a question an existing file is replaced silently.
     WriteFile(existing, "old");
     TUnzipper silent = f.Unzipper();
     EXPECT_EQ(silent.Extract(), 2);
-    EXPECT_EQ(ReadFile(existing), "new");
+    EXPECT_EQ(ReadBytes(existing), "new");
 
     // The question is asked only for names that exist, with the full path.
     for (const bool answer : {false, true}) {
@@ -228,8 +181,8 @@ TEST(Unzipper, OverwriteQuestionDecidesAboutExistingFiles) {
         };
         EXPECT_EQ(u.Extract(), answer ? 2 : 1);
         EXPECT_EQ(asked, std::vector<std::string>{existing});
-        EXPECT_EQ(ReadFile(existing), answer ? "new" : "old");
-        EXPECT_EQ(ReadFile(f.Out + "/b.txt"), "fresh");
+        EXPECT_EQ(ReadBytes(existing), answer ? "new" : "old");
+        EXPECT_EQ(ReadBytes(f.Out + "/b.txt"), "fresh");
         EXPECT_EQ(u.Report().SkippedRefused, answer ? 0 : 1);
         EXPECT_EQ(Names(f.Out), (std::set<std::string>{"a.txt", "b.txt"})); // no leftovers
     }
@@ -237,16 +190,16 @@ TEST(Unzipper, OverwriteQuestionDecidesAboutExistingFiles) {
 
 TEST(Unzipper, ReplacesALinkAtTheMemberNameInsteadOfFollowingIt) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", "member"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", "member"}}));
     const std::string victim = f.Dir.Write("victim.txt", "keep me");
     ASSERT_EQ(::symlink(victim.c_str(), (f.Out + "/a.txt").c_str()), 0);
     TUnzipper u = f.Unzipper();
     EXPECT_EQ(u.Extract(), 1);
-    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_EQ(ReadBytes(victim), "keep me");
     struct stat info {};
     ASSERT_EQ(::lstat((f.Out + "/a.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(ReadFile(f.Out + "/a.txt"), "member");
+    EXPECT_EQ(ReadBytes(f.Out + "/a.txt"), "member");
 }
 
 TEST(Unzipper, ExtractedFilesGetTheStoredDateAndAreNeverExecutable) {
@@ -260,9 +213,10 @@ TEST(Unzipper, ExtractedFilesGetTheStoredDateAndAreNeverExecutable) {
     when.tm_sec = 56;
     when.tm_isdst = -1;
     const std::time_t stored = std::mktime(&when);
-    ASSERT_TRUE(
-        BuildZip(f.Archive, {{"run.sh", "#!/bin/sh\n", S_IFREG | 04777, ZIP_EM_NONE, false, stored},
-                             {"big.txt", Text(300000, 3), 0, ZIP_EM_NONE, false, stored}}));
+    ASSERT_TRUE(WriteZip(
+        f.Archive,
+        {{.Name = "run.sh", .Data = "#!/bin/sh\n", .UnixMode = S_IFREG | 04777, .MTime = stored},
+         {.Name = "big.txt", .Data = Text(300000, 3), .MTime = stored}}));
     TUnzipper u = f.Unzipper();
     EXPECT_EQ(u.Extract(), 2);
     for (const char* name : {"run.sh", "big.txt"}) {
@@ -272,7 +226,7 @@ TEST(Unzipper, ExtractedFilesGetTheStoredDateAndAreNeverExecutable) {
         EXPECT_EQ(info.st_mode & 07133, 0u) << name; // no execute, set-id or sticky bits
         EXPECT_NE(info.st_mode & S_IRUSR, 0u) << name;
     }
-    EXPECT_EQ(ReadFile(f.Out + "/big.txt"), Text(300000, 3));
+    EXPECT_EQ(ReadBytes(f.Out + "/big.txt"), Text(300000, 3));
 }
 
 TEST(Unzipper, HostileNamesNeverWriteOutsideTheTarget) {
@@ -302,7 +256,7 @@ TEST(Unzipper, HostileNamesNeverWriteOutsideTheTarget) {
         const std::string out = dir / "out";
         ::mkdir(out.c_str(), 0755);
         ::mkdir((dir / "sub").c_str(), 0755);
-        ASSERT_TRUE(BuildZip(dir / "h.zip", {{c.name, "payload"}})) << c.name;
+        ASSERT_TRUE(WriteZip(dir / "h.zip", {{c.name, "payload"}})) << c.name;
         const std::string outside = "/tmp/" + c.bare;
         const bool outsideBefore = !c.bare.empty() && Exists(outside);
 
@@ -315,7 +269,7 @@ TEST(Unzipper, HostileNamesNeverWriteOutsideTheTarget) {
         if (!c.bare.empty()) expected.insert("out/" + c.bare);
         EXPECT_EQ(Tree(dir.Path), expected) << c.name;
         if (!c.bare.empty()) {
-            EXPECT_EQ(ReadFile(out + "/" + c.bare), "payload") << c.name;
+            EXPECT_EQ(ReadBytes(out + "/" + c.bare), "payload") << c.name;
             EXPECT_EQ(Exists(outside), outsideBefore) << c.name;
         }
     }
@@ -324,7 +278,7 @@ TEST(Unzipper, HostileNamesNeverWriteOutsideTheTarget) {
 TEST(Unzipper, LinksAndOtherSpecialEntriesAreNotCreated) {
     TZipFixture f;
     const std::string secret = f.Dir.Write("secret.txt", "secret");
-    ASSERT_TRUE(BuildZip(f.Archive, {{"link", secret, S_IFLNK | 0777},
+    ASSERT_TRUE(WriteZip(f.Archive, {{"link", secret, S_IFLNK | 0777},
                                      {"dirlink", f.Dir.Path, S_IFLNK | 0777},
                                      {"folder", "", S_IFDIR | 0755},
                                      {"fifo", "", S_IFIFO | 0644},
@@ -343,7 +297,7 @@ TEST(Unzipper, LinksAndOtherSpecialEntriesAreNotCreated) {
     struct stat info {};
     ASSERT_EQ(::lstat((f.Out + "/through.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(ReadFile(secret), "secret");
+    EXPECT_EQ(ReadBytes(secret), "secret");
 }
 
 TEST(Unzipper, EncryptedMembersAreSkippedWithoutAQuestion) {
@@ -354,7 +308,8 @@ TEST(Unzipper, EncryptedMembersAreSkippedWithoutAQuestion) {
         ++tried;
         TZipFixture f;
         ASSERT_TRUE(
-            BuildZip(f.Archive, {{"locked.txt", "hidden", 0, method}, {"open.txt", "visible"}}));
+            WriteZip(f.Archive, {{.Name = "locked.txt", .Data = "hidden", .Encryption = method},
+                                 {"open.txt", "visible"}}));
         WriteFile(f.Out + "/locked.txt", "mine");
         int asked = 0;
         TUnzipper u = f.Unzipper();
@@ -365,16 +320,16 @@ TEST(Unzipper, EncryptedMembersAreSkippedWithoutAQuestion) {
         EXPECT_EQ(u.Extract(), 1) << method;
         EXPECT_EQ(asked, 0) << method;
         EXPECT_EQ(u.Report().SkippedEncrypted, 1) << method;
-        EXPECT_EQ(ReadFile(f.Out + "/locked.txt"), "mine") << method;
-        EXPECT_EQ(ReadFile(f.Out + "/open.txt"), "visible") << method;
+        EXPECT_EQ(ReadBytes(f.Out + "/locked.txt"), "mine") << method;
+        EXPECT_EQ(ReadBytes(f.Out + "/open.txt"), "visible") << method;
     }
     if (tried == 0) GTEST_SKIP() << "this libzip writes no encrypted members";
 }
 
 TEST(Unzipper, UnreadableArchivesYieldNothing) {
     TestFolder dir;
-    ASSERT_TRUE(BuildZip(dir / "good.zip", {{"a.txt", Text(5000, 1)}, {"b.txt", Text(5000, 2)}}));
-    const std::string good = ReadFile(dir / "good.zip");
+    ASSERT_TRUE(WriteZip(dir / "good.zip", {{"a.txt", Text(5000, 1)}, {"b.txt", Text(5000, 2)}}));
+    const std::string good = ReadBytes(dir / "good.zip");
     WriteFile(dir / "garbage.zip", "This is not an archive at all, just text.\n");
     WriteFile(dir / "empty.zip", "");
     WriteFile(dir / "half.zip", good.substr(0, good.size() / 2));
@@ -399,8 +354,8 @@ TEST(Unzipper, UnreadableArchivesYieldNothing) {
 TEST(Unzipper, DamagedMemberDataLeavesNoFile) {
     TZipFixture f;
     const std::string data = Text(20000, 5);
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", data}, {"b.txt", "intact"}}));
-    std::string bytes = ReadFile(f.Archive);
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", data}, {"b.txt", "intact"}}));
+    std::string bytes = ReadBytes(f.Archive);
     const std::size_t local = LocalHeader(bytes);
     ASSERT_NE(local, std::string::npos);
     const std::size_t start = local + 30 + GetLE16(bytes, local + 26) + GetLE16(bytes, local + 28);
@@ -412,7 +367,7 @@ TEST(Unzipper, DamagedMemberDataLeavesNoFile) {
     EXPECT_EQ(u.Extract(), 1);
     EXPECT_EQ(u.Report().SkippedDamaged, 1);
     EXPECT_EQ(Names(f.Out), std::set<std::string>{"b.txt"}); // no a.txt, no temporary file
-    EXPECT_EQ(ReadFile(f.Out + "/b.txt"), "intact");
+    EXPECT_EQ(ReadBytes(f.Out + "/b.txt"), "intact");
 }
 
 TEST(Unzipper, MemberWhoseDeclaredSizeLiesIsNotExtracted) {
@@ -430,10 +385,10 @@ TEST(Unzipper, MemberWhoseDeclaredSizeLiesIsNotExtracted) {
     };
     for (const auto& c : cases) {
         TZipFixture f;
-        TMember a{"a.txt", data};
+        TZipMember a{"a.txt", data};
         a.Stored = c.stored;
-        ASSERT_TRUE(BuildZip(f.Archive, {a, {"b.txt", "intact"}}));
-        std::string bytes = ReadFile(f.Archive);
+        ASSERT_TRUE(WriteZip(f.Archive, {a, {"b.txt", "intact"}}));
+        std::string bytes = ReadBytes(f.Archive);
         const std::size_t local = LocalHeader(bytes), central = CentralHeader(bytes);
         ASSERT_NE(central, std::string::npos);
         if (c.compressed) {
@@ -459,29 +414,29 @@ TEST(Unzipper, MemberWhoseDeclaredSizeLiesIsNotExtracted) {
         for (const auto& n : names)
             EXPECT_TRUE(n == "a.txt" || n == "b.txt") << label << " " << n;
         if (names.count("a.txt")) {
-            EXPECT_EQ(ReadFile(f.Out + "/a.txt"), data) << label;
+            EXPECT_EQ(ReadBytes(f.Out + "/a.txt"), data) << label;
         }
         if (names.count("b.txt")) {
-            EXPECT_EQ(ReadFile(f.Out + "/b.txt"), "intact") << label;
+            EXPECT_EQ(ReadBytes(f.Out + "/b.txt"), "intact") << label;
         }
     }
 }
 
 TEST(Unzipper, TenThousandMembers) {
     TZipFixture f;
-    std::vector<TMember> members;
+    std::vector<TZipMember> members;
     for (int i = 0; i < 10000; ++i) {
         std::ostringstream name;
         name << "d" << i % 10 << "/m" << i << (i % 2 ? ".txt" : ".dat");
         members.push_back({name.str(), i == 9999 ? "last" : ""});
         members.back().Stored = true;
     }
-    ASSERT_TRUE(BuildZip(f.Archive, members));
+    ASSERT_TRUE(WriteZip(f.Archive, members));
 
     TUnzipper one = f.Unzipper("*/m9999.txt");
     EXPECT_EQ(one.Extract(), 1);
     EXPECT_EQ(one.Report().Matched, 1);
-    EXPECT_EQ(ReadFile(f.Out + "/m9999.txt"), "last");
+    EXPECT_EQ(ReadBytes(f.Out + "/m9999.txt"), "last");
 
     TUnzipper some = f.Unzipper("D3/*");
     EXPECT_EQ(some.Extract(), 1000);
@@ -499,7 +454,7 @@ TEST(Unzipper, ShortStringLimits) {
     };
     const std::string archive = Padded(TUnzipper::ZipFileNameMax, ".zip");
     const std::string tooLongArchive = Padded(TUnzipper::ZipFileNameMax + 1, ".zip");
-    ASSERT_TRUE(BuildZip(archive, {{"a.txt", "A"}}));
+    ASSERT_TRUE(WriteZip(archive, {{"a.txt", "A"}}));
     ASSERT_EQ(::link(archive.c_str(), tooLongArchive.c_str()), 0);
     const std::string target = Padded(TUnzipper::TargetDirectoryMax, "");
     const std::string tooLongTarget = Padded(TUnzipper::TargetDirectoryMax + 1, "");
@@ -533,7 +488,7 @@ TEST(Unzipper, ShortStringLimits) {
 
 TEST(Unzipper, TargetThatCannotTakeTheMembers) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", "A"}, {"b.txt", "B"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", "A"}, {"b.txt", "B"}}));
 
     TUnzipper missing = f.Unzipper();
     missing.TargetDirectory = f.Dir / "nowhere";
@@ -554,7 +509,7 @@ TEST(Unzipper, TargetThatCannotTakeTheMembers) {
     EXPECT_FALSE(asked);
     EXPECT_EQ(blocked.Report().Failed, 1);
     EXPECT_EQ(blocked.Report().Status, TUnzipStatus::WriteFailed);
-    EXPECT_EQ(ReadFile(f.Out + "/b.txt"), "B");
+    EXPECT_EQ(ReadBytes(f.Out + "/b.txt"), "B");
 
     if (::geteuid() != 0) { // root writes into read-only folders
         TestFolder locked;
@@ -572,23 +527,23 @@ TEST(Unzipper, TargetThatCannotTakeTheMembers) {
 
 TEST(ZipExtract, ExtractsATopLevelMemberIntoAFolder) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", "A"}, {"docs/b.txt", "B"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", "A"}, {"docs/b.txt", "B"}}));
     for (const std::string& folder : {f.Out, f.Out + "/"}) {
         std::string path;
         EXPECT_TRUE(ExtractZipMember(f.Archive, "a.txt", folder, nullptr, path));
         EXPECT_EQ(path, f.Out + "/a.txt");
-        EXPECT_EQ(ReadFile(path), "A");
+        EXPECT_EQ(ReadBytes(path), "A");
     }
 }
 
 TEST(ZipExtract, WithoutAFolderTheCopyGoesToThePrivateTemporaryFolder) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", "A"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", "A"}}));
     std::string path;
     ASSERT_TRUE(ExtractZipMember(f.Archive, "a.txt", "", nullptr, path));
     EXPECT_EQ(path, ZipCopyFolder() + "/a.txt");
     EXPECT_EQ(path.rfind(PrivateTempFolder() + "/", 0), 0u);
-    EXPECT_EQ(ReadFile(path), "A");
+    EXPECT_EQ(ReadBytes(path), "A");
     // A second view of the same member replaces the copy without a question.
     ASSERT_TRUE(ExtractZipMember(f.Archive, "a.txt", "", nullptr, path));
     ::unlink(path.c_str());
@@ -596,7 +551,7 @@ TEST(ZipExtract, WithoutAFolderTheCopyGoesToThePrivateTemporaryFolder) {
 
 TEST(ZipExtract, ExtractionFailsWithoutTheMemberItself) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"docs/a.txt", "in a folder"}, {"ab.txt", "other"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"docs/a.txt", "in a folder"}, {"ab.txt", "other"}}));
     WriteFile(f.Dir / "plain.zip", "not an archive");
     struct Case {
         std::string archive, member;
@@ -620,7 +575,7 @@ TEST(ZipExtract, ExtractionFailsWithoutTheMemberItself) {
 
 TEST(ZipExtract, RefusingTheReplacementFails) {
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"a.txt", "new"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"a.txt", "new"}}));
     WriteFile(f.Out + "/a.txt", "old");
     for (const bool answer : {false, true}) {
         std::string asked, path;
@@ -630,7 +585,7 @@ TEST(ZipExtract, RefusingTheReplacementFails) {
         };
         EXPECT_EQ(ExtractZipMember(f.Archive, "a.txt", f.Out, question, path), answer);
         EXPECT_EQ(asked, f.Out + "/a.txt");
-        EXPECT_EQ(ReadFile(f.Out + "/a.txt"), answer ? "new" : "old");
+        EXPECT_EQ(ReadBytes(f.Out + "/a.txt"), answer ? "new" : "old");
         EXPECT_EQ(path.empty(), !answer);
     }
 }
@@ -681,7 +636,7 @@ TEST(ZipExtract, WorkFolderReplacedByALinkIsNeitherEmptiedNorAccepted) {
     ASSERT_EQ(::symlink(elsewhere.Path.c_str(), work.c_str()), 0);
     EXPECT_FALSE(CreateZipWorkFolder(work));
     EXPECT_FALSE(EmptyTempFolder(work));
-    EXPECT_EQ(ReadFile(file), "precious");
+    EXPECT_EQ(ReadBytes(file), "precious");
     ::unlink(work.c_str());
     EXPECT_FALSE(EmptyTempFolder(""));
 }
@@ -689,7 +644,7 @@ TEST(ZipExtract, WorkFolderReplacedByALinkIsNeitherEmptiedNorAccepted) {
 TEST(ZipExtract, SearchExtractionIntoTheWorkFolderAndCleanup) {
     // The search's round: create, extract flat, empty, remove.
     TZipFixture f;
-    ASSERT_TRUE(BuildZip(f.Archive, {{"docs/a.txt", "1"}, {".dot", "2"}, {"b.zip", "3"}}));
+    ASSERT_TRUE(WriteZip(f.Archive, {{"docs/a.txt", "1"}, {".dot", "2"}, {"b.zip", "3"}}));
     const std::string work = ZipWorkFolder();
     ASSERT_TRUE(CreateZipWorkFolder(work));
     TUnzipper u;

@@ -5,6 +5,7 @@
 #include "model/FileData.h"
 #include "platform/files/FileProbe.h"
 
+#include "support/TestFiles.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,9 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 using namespace lintrove;
+using lintrove::testing::ReadBytes;
 using lintrove::testing::TestFolder;
 
 namespace {
@@ -230,10 +231,7 @@ TEST(OpenFile, WritesEveryLineWithCrLf) {
         EXPECT_TRUE(file.Close());
         EXPECT_TRUE(file.Close()) << "a second close does nothing";
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), "first\r\n\r\ntwo\r\nparts\r\n");
+    EXPECT_EQ(ReadBytes(path), "first\r\n\r\ntwo\r\nparts\r\n");
     // Writing empties an existing file.
     { TOpenFile again(path); }
     std::ifstream in2(path, std::ios::binary);

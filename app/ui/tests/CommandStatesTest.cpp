@@ -18,62 +18,69 @@ TEST(CommandStates, WhileASearchRunsOnlyStopIsOffered) {
 }
 
 TEST(CommandStates, Table) {
+    // Which of the six commands compared are offered; one not named is not.
+    struct Offered {
+        bool Replace = false, Print = false, PreviousFile = false, NextFile = false;
+        bool PreviousMatch = false, NextMatch = false;
+    };
+    // The second of 3 listed files, which has 3 matches, viewed whole at one.
+    const auto wholeFileAt = [](int match) {
+        return TWindowState{.Listed = true,
+                            .Doc = true,
+                            .Whole = true,
+                            .Pos = 1,
+                            .N = 3,
+                            .ViewedFileSet = true,
+                            .M = 3,
+                            .CurrentMatch = match};
+    };
     struct Case {
-        const char* what;
-        TWindowState s;
-        bool replace, print, prevFile, nextFile, prevMatch, nextMatch;
+        const char* What;
+        TWindowState State;
+        Offered Expected;
     } cases[] = {
-        {"idle, empty", {}, false, false, false, false, false, false},
+        {"idle, empty", {}, {}},
         {"listed, nothing selected",
-         {0, true, false, false, -1, 3},
-         true,
-         true,
-         false,
-         true,
-         false,
-         false},
+         {.Listed = true, .Pos = -1, .N = 3},
+         {.Replace = true, .Print = true, .NextFile = true}},
         {"listed, inverted run",
-         {0, true, false, false, 0, 3, false, 0, -1, true},
-         false,
-         true,
-         false,
-         true,
-         false,
-         false},
-        {"document only", {0, false, true}, false, true, false, false, false, false},
-        {"last row selected", {0, true, false, false, 2, 3}, true, true, true, false, false, false},
+         {.Listed = true, .Pos = 0, .N = 3, .CurrentMatch = -1, .LastRunInverted = true},
+         {.Print = true, .NextFile = true}},
+        {"document only", {.Doc = true}, {.Print = true}},
+        {"last row selected",
+         {.Listed = true, .Pos = 2, .N = 3},
+         {.Replace = true, .Print = true, .PreviousFile = true}},
         {"whole file, first of 3 matches",
-         {0, true, true, true, 1, 3, true, 3, 0},
-         true,
-         true,
-         true,
-         true,
-         false,
-         true},
+         wholeFileAt(0),
+         {.Replace = true,
+          .Print = true,
+          .PreviousFile = true,
+          .NextFile = true,
+          .NextMatch = true}},
         {"whole file, last of 3 matches",
-         {0, true, true, true, 1, 3, true, 3, 2},
-         true,
-         true,
-         true,
-         true,
-         true,
-         false},
+         wholeFileAt(2),
+         {.Replace = true,
+          .Print = true,
+          .PreviousFile = true,
+          .NextFile = true,
+          .PreviousMatch = true}},
         {"matches-only view",
-         {0, true, true, false, 1, 3, true, 3, 1},
-         true,
-         true,
-         true,
-         true,
-         false,
-         false},
+         {.Listed = true,
+          .Doc = true,
+          .Pos = 1,
+          .N = 3,
+          .ViewedFileSet = true,
+          .M = 3,
+          .CurrentMatch = 1},
+         {.Replace = true, .Print = true, .PreviousFile = true, .NextFile = true}},
     };
     for (const auto& c : cases) {
-        const TCommandStates r = ComputeCommandStates(c.s);
-        EXPECT_EQ(r.Replace, c.replace) << c.what;
-        EXPECT_EQ(r.Print, c.print) << c.what;
-        EXPECT_EQ(r.PreviousFile, c.prevFile) << c.what;
-        EXPECT_EQ(r.NextFile, c.nextFile) << c.what;
-        EXPECT_EQ(r.PreviousMatch, c.prevMatch) << c.what;
-        EXPECT_EQ(r.NextMatch, c.nextMatch) << c.what;
+        const TCommandStates r = ComputeCommandStates(c.State);
+        EXPECT_EQ(r.Replace, c.Expected.Replace) << c.What;
+        EXPECT_EQ(r.Print, c.Expected.Print) << c.What;
+        EXPECT_EQ(r.PreviousFile, c.Expected.PreviousFile) << c.What;
+        EXPECT_EQ(r.NextFile, c.Expected.NextFile) << c.What;
+        EXPECT_EQ(r.PreviousMatch, c.Expected.PreviousMatch) << c.What;
+        EXPECT_EQ(r.NextMatch, c.Expected.NextMatch) << c.What;
     }
 }

@@ -2,8 +2,9 @@
 // status texts whatever number of search threads its preferences name.
 #include "WindowTestSupport.h"
 
+#include "support/TestZip.h"
+
 #include <QDir>
-#include <zip.h>
 
 using namespace lintrove;
 using namespace lintrove::testing;
@@ -28,14 +29,8 @@ class ParallelWindowTest : public QObject {
         WriteFile(*Files, "c/large.txt", QByteArray(30000, 'f') + " find\n");
         WriteFile(*Files, "a/bin.dat", QByteArray("find\0\1\2find", 11));
         WriteFile(*Files, ".dot/hidden.txt", "find\n");
-        int error = 0;
-        const std::string archive = Files->filePath("a/pack.zip").toStdString();
-        zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        QVERIFY(zip != nullptr);
-        static const char member[] = "find\nnot\nfind\n";
-        zip_source_t* source = zip_source_buffer(zip, member, sizeof member - 1, 0);
-        QVERIFY(zip_file_add(zip, "m.txt", source, ZIP_FL_ENC_UTF_8) >= 0);
-        QCOMPARE(zip_close(zip), 0);
+        QVERIFY(
+            WriteZip(Files->filePath("a/pack.zip").toStdString(), "m.txt", "find\nnot\nfind\n"));
     }
 
     // What the window shows after one search with threads.

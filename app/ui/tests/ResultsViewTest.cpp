@@ -36,17 +36,6 @@ class ResultsViewTest : public QObject {
     std::unique_ptr<THome> Home;
     std::unique_ptr<QTemporaryDir> Files;
 
-    // Lists records without a search (sizes, dates and classes chosen).
-    static void List(TTestWindow& w, std::vector<std::unique_ptr<TFileData>> records) {
-        w.Form.ClearResults();
-        w.Form.FileList.ClearAll();
-        for (auto& r : records) {
-            TFileData* raw = r.get();
-            w.Form.FileList.Add(std::move(r));
-            w.Form.AddFileRow(raw);
-        }
-        w.Form.UpdateCommandStates();
-    }
     void ClickHeader(TTestWindow& w, const QString& caption) {
         QHeaderView* header = w.Form.FileListBox->Details()->header();
         const int column = ResultsColumnCaptions().indexOf(caption);
@@ -81,7 +70,7 @@ private slots:
         records.push_back(Record(f, "A.txt", 300, 45001.0, FileClassBinary, 3));
         records.push_back(Record(f, "c.txt", 100, 44000.0, FileClassUnknown, 2));
         records.push_back(Record(f, "a2.txt", 50, 45002.0, FileClassText, 2));
-        List(w, std::move(records));
+        w.List(std::move(records));
 
         const struct {
             const char* Caption;
@@ -170,7 +159,7 @@ private slots:
         member->InZip = true;
         member->ZipName = f + "/archive.zip";
         records.push_back(std::move(member));
-        List(w, std::move(records));
+        w.List(std::move(records));
         QCOMPARE(w.Cell(1, ColumnFolder), Files->filePath("archive.zip"));
 
         auto visible = [&] {

@@ -20,20 +20,15 @@
 #include <QRadioButton>
 #include <QTreeView>
 
+#include "support/TestFiles.h"
 #include "support/TestZip.h"
 
 #include <fstream>
-#include <iterator>
 
 using namespace lintrove;
 using namespace lintrove::testing;
 
 namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct TConfirmCall {
     std::string Path;
@@ -55,17 +50,6 @@ class WindowCommandsTest : public QObject {
         QCOMPARE(w.Rows(), 2);
         w.Form.SortFileList(SortName);
         QCOMPARE(w.Names(), QStringList({"alpha.txt", "beta.txt"}));
-    }
-    // Lists records made by the test (a ZIP member, say) without a search.
-    static void List(TTestWindow& w, std::vector<std::unique_ptr<TFileData>> records) {
-        w.Form.ClearResults();
-        w.Form.FileList.ClearAll();
-        for (auto& r : records) {
-            TFileData* raw = r.get();
-            w.Form.FileList.Add(std::move(r));
-            w.Form.AddFileRow(raw);
-        }
-        w.Form.UpdateCommandStates();
     }
     std::unique_ptr<TFileData> Member(const std::string& archive, const std::string& name) {
         auto r = std::make_unique<TFileData>(DirName(archive) + "/~lintrove.t", name);
@@ -130,8 +114,9 @@ private slots:
         QCOMPARE(asked[0].Candidate, std::string("bye world"));
         QCOMPARE(asked[2].Path, Path("beta.txt"));
         QCOMPARE(asked[2].Line, 2);
-        QCOMPARE(Read(Path("alpha.txt")), std::string("bye world\nnothing here\nhello again\n"));
-        QCOMPARE(Read(Path("beta.txt")), std::string("no match\r\nsay bye\r\n"));
+        QCOMPARE(ReadBytes(Path("alpha.txt")),
+                 std::string("bye world\nnothing here\nhello again\n"));
+        QCOMPARE(ReadBytes(Path("beta.txt")), std::string("no match\r\nsay bye\r\n"));
         QVERIFY(!QFile::exists(Files->filePath("alpha.txt.bak")));
         QVERIFY(!QFile::exists(Files->filePath("alpha.txt.new")));
 
@@ -182,8 +167,8 @@ private slots:
         w.Form.PopupItem("PopupReplace")->trigger();
         QCOMPARE(w.Dialogs, QStringList({"ReplaceWizardDlg"}));
         QCOMPARE(questions, 0);
-        QCOMPARE(Read(Path("beta.txt")), std::string("no match\r\nsay hello\r\n"));
-        QCOMPARE(Read(Path("beta.txt.new")), std::string("no match\r\nsay HI\r\n"));
+        QCOMPARE(ReadBytes(Path("beta.txt")), std::string("no match\r\nsay hello\r\n"));
+        QCOMPARE(ReadBytes(Path("beta.txt.new")), std::string("no match\r\nsay HI\r\n"));
         QVERIFY(!QFile::exists(Files->filePath("alpha.txt.new")));
         QVERIFY(
             w.Shown().contains("Changes have been saved in " + Files->filePath("beta.txt.new")));
@@ -219,7 +204,7 @@ private slots:
         w.Dialogs.clear();
         w.Form.ReplaceClick();
         QVERIFY(w.Dialogs.isEmpty());
-        QCOMPARE(Read(Path("gamma.txt")), std::string("nothing at all\n"));
+        QCOMPARE(ReadBytes(Path("gamma.txt")), std::string("nothing at all\n"));
     }
 
     // ---- Save As -------------------------------------------------------
@@ -247,21 +232,22 @@ private slots:
         save("params", 0);
         QCOMPARE(offered.size(), 4);
         QCOMPARE(offered[1], QString("Matching file list (*.csv *.CSV)"));
-        QVERIFY(Read(out.filePath("params.par").toStdString()).find("hello") != std::string::npos);
+        QVERIFY(ReadBytes(out.filePath("params.par").toStdString()).find("hello") !=
+                std::string::npos);
         QCOMPARE(QString::fromStdString(w.Form.DataINI.FileName), out.filePath("params.par"));
 
         save("list", 1);
-        const std::string csv = Read(out.filePath("list.csv").toStdString());
+        const std::string csv = ReadBytes(out.filePath("list.csv").toStdString());
         QVERIFY(csv.rfind(std::string(CsvHeader) + "\r\n\"beta.txt\",\"T\",", 0) == 0);
         QVERIFY(csv.find("\r\n\"alpha.txt\",\"T\",") != std::string::npos);
 
         w.Form.Command("ViewAllButton")->trigger();
         save("doc.HTM", 1); // the extension typed wins over the type chosen
-        QCOMPARE(Read(out.filePath("doc.HTM").toStdString()),
-                 Read(w.Form.HTMLWin->DocumentFileName()));
+        QCOMPARE(ReadBytes(out.filePath("doc.HTM").toStdString()),
+                 ReadBytes(w.Form.HTMLWin->DocumentFileName()));
 
         save("text", 3);
-        const std::string text = Read(out.filePath("text.txt").toStdString());
+        const std::string text = ReadBytes(out.filePath("text.txt").toStdString());
         QCOMPARE(text, PlainTextExport(w.Shown().toStdString()));
         QVERIFY(text.find("hello again\r\n") != std::string::npos);
 
@@ -332,7 +318,7 @@ private slots:
             chooseView = c.View;
             w.Form.Printer->setOutputFileName(out.filePath(c.File));
             w.Form.Command("PrintButton")->trigger();
-            const std::string pdf = Read(out.filePath(c.File).toStdString());
+            const std::string pdf = ReadBytes(out.filePath(c.File).toStdString());
             QVERIFY2(pdf.rfind("%PDF", 0) == 0, c.File);
         }
         QCOMPARE(shown, 2);
@@ -481,7 +467,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argvFile), 5000);
         qunsetenv("LINTROVE_ARGV_FILE");
         std::vector<std::string> argv;
-        const std::string bytes = Read(argvFile.toStdString());
+        const std::string bytes = ReadBytes(argvFile.toStdString());
         for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos;
              start = end + 1)
             argv.push_back(bytes.substr(start, end - start));
@@ -496,7 +482,7 @@ private slots:
         QVERIFY(WriteZip(archive, "member.txt", "zipped hello\n"));
         std::vector<std::unique_ptr<TFileData>> records;
         records.push_back(Member(archive, "member.txt"));
-        List(w, std::move(records));
+        w.List(std::move(records));
         w.Form.FileListBox->SelectRow(0);
         QTemporaryDir out;
         QString folder = out.path();
@@ -534,7 +520,7 @@ private slots:
         QVERIFY(w.Form.PopupItem("PopupExtract")->isEnabled());
         w.Form.PopupItem("PopupExtract")->trigger();
         QCOMPARE(browsed, QStringList({Files->path()}));
-        QCOMPARE(Read(extracted.toStdString()), std::string("zipped hello\n"));
+        QCOMPARE(ReadBytes(extracted.toStdString()), std::string("zipped hello\n"));
         QVERIFY(alerts.isEmpty());
 
         // Open: the file is there already; No keeps it and nothing opens.

@@ -8,24 +8,19 @@
 #include "ui/dialogs/ReplaceDlg.h"
 #include "ui/dialogs/ReplaceWizardDlg.h"
 
+#include "support/TestFiles.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 using namespace lintrove;
 using namespace lintrove::testing;
 
 namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const QByteArray Alpha = "hello world\nnothing here\n<b>hello</b> again\n";
 const QByteArray Beta = "no match\r\nsay hello\r\n";
@@ -45,9 +40,9 @@ class WindowReplaceUndoTest : public QObject {
         w.Form.SortFileList(SortName);
     }
     void CheckUnchanged() {
-        QCOMPARE(Read(Path("alpha.txt")), Alpha.toStdString());
-        QCOMPARE(Read(Path("beta.txt")), Beta.toStdString());
-        QCOMPARE(Read(Path("locked.txt")), Locked.toStdString());
+        QCOMPARE(ReadBytes(Path("alpha.txt")), Alpha.toStdString());
+        QCOMPARE(ReadBytes(Path("beta.txt")), Beta.toStdString());
+        QCOMPARE(ReadBytes(Path("locked.txt")), Locked.toStdString());
         QCOMPARE(QDir(Files->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
     // The criteria dialog filled as a user does, ended by the button named.
@@ -111,7 +106,7 @@ private slots:
         QCOMPARE(w.Form.DetailsText(1), QString("Replace preview"));
         QCOMPARE(w.Form.StatusText(), QString("Replace preview complete."));
         // The replaced text and the replacements are marked as matches are.
-        const std::string html = Read(w.Form.HTMLWin->DocumentFileName());
+        const std::string html = ReadBytes(w.Form.HTMLWin->DocumentFileName());
         QVERIFY(html.find(">hello<") != std::string::npos);
         QVERIFY(html.find(">bye<") != std::string::npos);
         QVERIFY(html.find("&lt;b&gt;") != std::string::npos);
@@ -119,7 +114,7 @@ private slots:
         // The same options then replace for real.
         w.DialogResult = Criteria("Finish", true);
         w.Form.Command("ReplaceButton")->trigger();
-        QCOMPARE(Read(Path("alpha.txt")),
+        QCOMPARE(ReadBytes(Path("alpha.txt")),
                  std::string("bye world\nnothing here\n<b>bye</b> again\n"));
     }
 
@@ -157,12 +152,12 @@ private slots:
         ::chmod(Path("beta.txt").c_str(), 0640);
         w.DialogResult = Criteria("Finish", true);
         w.Form.Command("ReplaceButton")->trigger();
-        QCOMPARE(Read(Path("beta.txt")), std::string("no match\r\nsay bye\r\n"));
+        QCOMPARE(ReadBytes(Path("beta.txt")), std::string("no match\r\nsay bye\r\n"));
         QVERIFY(w.Enabled("UndoReplaceMenuItem"));
 
         w.Form.Command("UndoReplaceMenuItem")->trigger();
-        QCOMPARE(Read(Path("alpha.txt")), Alpha.toStdString());
-        QCOMPARE(Read(Path("beta.txt")), Beta.toStdString());
+        QCOMPARE(ReadBytes(Path("alpha.txt")), Alpha.toStdString());
+        QCOMPARE(ReadBytes(Path("beta.txt")), Beta.toStdString());
         struct stat st {};
         ::stat(Path("beta.txt").c_str(), &st);
         QCOMPARE(st.st_mode & 07777, 0640u);
@@ -190,7 +185,7 @@ private slots:
 
         w.Answer = true;
         w.Form.Command("ReplaceButton")->trigger();
-        QCOMPARE(Read(Path("beta.txt")), std::string("no match\r\nsay bye\r\n"));
+        QCOMPARE(ReadBytes(Path("beta.txt")), std::string("no match\r\nsay bye\r\n"));
         QVERIFY(!HasUndoRun());
         QVERIFY(!w.Enabled("UndoReplaceMenuItem"));
     }

@@ -319,9 +319,8 @@ private slots:
         w.Form.ProgramData.ShowDlgOnStart = showDlgOnStart;
         w.Form.show();
         QTRY_VERIFY(!w.Form.SplashTimer->isActive());
-        QTest::qWait(5);
-        QCOMPARE(w.Dialogs.join(","), dialog);
-        QCOMPARE(w.Rows(), rows);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Dialogs.join(","), dialog, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Rows(), rows, 5000);
         if (arguments.value(0).startsWith("-F")) {
             // The search ran with the defaults.
             QCOMPARE(w.Form.SearchData.SearchString, std::string("Not specified"));
@@ -356,8 +355,9 @@ private slots:
         TTestWindow secondary(false, {"hello", "*.txt", Files->path().toStdString()});
         secondary.Form.ProgramData.ExpertMode = false; // would show the assistant
         secondary.Form.show();
+        // The start-up step runs when the timer fires: once it has fired,
+        // the step is over and has opened nothing.
         QTRY_VERIFY(!secondary.Form.SplashTimer->isActive());
-        QTest::qWait(5);
         QVERIFY(secondary.Dialogs.isEmpty());
         QCOMPARE(secondary.Rows(), 0);
         QCOMPARE(secondary.Form.StatusText(), QString("Ready"));

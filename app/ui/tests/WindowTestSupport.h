@@ -1,5 +1,7 @@
 // WindowTestSupport.h - a main window whose every question, message, dialog
-// and opener is answered by the test, over a fixture folder of its own.
+// and opener is answered by the test, over a fixture folder of its own. Every
+// change of its results list is checked against the item model rules; a
+// broken rule ends the test program at once.
 #pragma once
 
 #include "output/HTMLWin.h"
@@ -8,6 +10,7 @@
 #include "ui/HTMLWindow.h"
 #include "ui/MainForm.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +21,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
+#include <vector>
 
 namespace lintrove::testing {
 
@@ -68,6 +74,19 @@ public:
         Form.Command("StartButton")->trigger();
     }
 
+    // Lists records made by the test (sizes, dates, classes, ZIP members)
+    // as a search would, without one.
+    void List(std::vector<std::unique_ptr<TFileData>> records) {
+        Form.ClearResults();
+        Form.FileList.ClearAll();
+        for (auto& r : records) {
+            TFileData* raw = r.get();
+            Form.FileList.Add(std::move(r));
+            Form.AddFileRow(raw);
+        }
+        Form.UpdateCommandStates();
+    }
+
     int Rows() const { return Form.FileListBox->Model()->Count(); }
     QString Cell(int row, int column) const {
         return TResultsModel::CellText(*Form.FileListBox->Model()->Record(row), column);
@@ -82,6 +101,8 @@ public:
     QString Shown() const { return Form.HTMLWindow->toPlainText(); }
 
     TMainForm Form;
+    QAbstractItemModelTester ModelTester{Form.FileListBox->Model(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal};
     QStringList Questions, Errors, Dialogs, Started;
     std::vector<TMessageRecord> Messages;
     QList<QUrl> Opened;

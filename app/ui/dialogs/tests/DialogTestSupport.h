@@ -1,5 +1,6 @@
-// DialogTestSupport.h - what the dialog tests share: captured messages and
-// search parameters as a new window starts with them.
+// DialogTestSupport.h - what the dialog tests share: captured messages,
+// search parameters as a new window starts with them, user input, and one
+// search dialog over its own parameters.
 #pragma once
 
 #include "model/SearchData.h"
@@ -66,5 +67,32 @@ template <class Edit> void TypeInto(Edit* edit, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
 }
+
+// The texts of a list, to compare with what a dialog shows.
+inline QStringList Texts(const TStringList& list) {
+    QStringList texts;
+    for (const std::string& s : list)
+        texts << QString::fromStdString(s);
+    return texts;
+}
+
+// One search dialog (criteria or assistant) over its own parameters, its
+// messages captured, shown as the window would show it.
+template <class Dialog> struct TSearchDialogHarness {
+    explicit TSearchDialogHarness(const TSearchData& start = StartingSearchData())
+        : Data(start), Dlg(Data) {
+        Dlg.Message = Log.Function();
+    }
+    void Show() {
+        Dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Dlg));
+    }
+    void PressOK() { Click(Dlg.OKButton); }
+    bool Accepted() const { return !Dlg.isVisible() && Dlg.result() == QDialog::Accepted; }
+
+    TSearchData Data;
+    Dialog Dlg;
+    TMessageLog Log;
+};
 
 } // namespace lintrove::testing

@@ -23,35 +23,12 @@
 using namespace lintrove;
 using lintrove::testing::Click;
 using lintrove::testing::StartingSearchData;
-using lintrove::testing::TMessageLog;
+using lintrove::testing::Texts;
 using lintrove::testing::TypeInto;
 
 namespace {
 
-// One dialog over its own parameters, messages captured, shown as the
-// window would show it.
-struct THarness {
-    explicit THarness(const TSearchData& start = StartingSearchData()) : Data(start), Dlg(Data) {
-        Dlg.Message = Log.Function();
-    }
-    void Show() {
-        Dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Dlg));
-    }
-    void PressOK() { Click(Dlg.OKButton); }
-    bool Accepted() const { return !Dlg.isVisible() && Dlg.result() == QDialog::Accepted; }
-
-    TSearchData Data;
-    TSearchDlg Dlg;
-    TMessageLog Log;
-};
-
-QStringList Texts(const TStringList& list) {
-    QStringList texts;
-    for (const std::string& s : list)
-        texts << QString::fromStdString(s);
-    return texts;
-}
+using THarness = lintrove::testing::TSearchDialogHarness<TSearchDlg>;
 
 QStringList ComboItems(const QComboBox* box) {
     QStringList items;

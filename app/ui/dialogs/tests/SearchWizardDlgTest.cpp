@@ -20,26 +20,12 @@
 using namespace lintrove;
 using lintrove::testing::Click;
 using lintrove::testing::StartingSearchData;
-using lintrove::testing::TMessageLog;
+using lintrove::testing::Texts;
 using lintrove::testing::TypeInto;
 
 namespace {
 
-struct THarness {
-    explicit THarness(const TSearchData& start = StartingSearchData()) : Data(start), Dlg(Data) {
-        Dlg.Message = Log.Function();
-    }
-    void Show() {
-        Dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Dlg));
-    }
-    void Click(QAbstractButton* button) { lintrove::testing::Click(button); }
-    bool Accepted() const { return !Dlg.isVisible() && Dlg.result() == QDialog::Accepted; }
-
-    TSearchData Data;
-    TSearchWizardDlg Dlg;
-    TMessageLog Log;
-};
+using THarness = lintrove::testing::TSearchDialogHarness<TSearchWizardDlg>;
 
 QStringList Entries(const QListWidget* list) {
     QStringList entries;
@@ -53,13 +39,6 @@ QStringList SelectedEntries(const QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected()) entries << list->item(i)->text();
     return entries;
-}
-
-QStringList Texts(const TStringList& list) {
-    QStringList texts;
-    for (const std::string& s : list)
-        texts << QString::fromStdString(s);
-    return texts;
 }
 
 // Selects the named entries as a user does: a click on the first, Ctrl+click
@@ -178,12 +157,12 @@ private slots:
         };
         checkButtons();
         for (int page : nextPages) {
-            h.Click(h.Dlg.NextBtn);
+            Click(h.Dlg.NextBtn);
             QCOMPARE(h.Dlg.CurrentPage(), page);
             checkButtons();
         }
         for (int page : backPages) {
-            h.Click(h.Dlg.BackBtn);
+            Click(h.Dlg.BackBtn);
             QCOMPARE(h.Dlg.CurrentPage(), page);
             checkButtons();
         }
@@ -211,7 +190,7 @@ private slots:
         h.Show();
         h.Dlg.ShowPage(2);
         Select(h.Dlg.SrcList, {"*.c", "*.h"});
-        h.Click(h.Dlg.IncludeBtn);
+        Click(h.Dlg.IncludeBtn);
         QCOMPARE(Entries(h.Dlg.FileSpecList), QStringList({"*.h", "*.c"}));
         // The choices stay, and the first of them stays selected.
         QVERIFY(h.Dlg.SrcList->findItems("*.c", Qt::MatchExactly).size() == 1);
@@ -229,7 +208,7 @@ private slots:
         DoubleClick(h.Dlg.SrcList, "*.txt");
         QCOMPARE(Entries(h.Dlg.FileSpecList), QStringList({"*.TXT"}));
         TypeInto(h.Dlg.FileSpecEdit, "*.Txt");
-        h.Click(h.Dlg.FileSpecEditInclButton);
+        Click(h.Dlg.FileSpecEditInclButton);
         QCOMPARE(Entries(h.Dlg.FileSpecList), QStringList({"*.TXT"}));
         QCOMPARE(h.Dlg.SrcList->findItems("*.txt", Qt::MatchFixedString).size(), 1);
     }
@@ -244,7 +223,7 @@ private slots:
             QVERIFY(!h.Dlg.FileSpecEditInclButton->isEnabled());
             TypeInto(h.Dlg.FileSpecEdit, "*.log");
             QVERIFY(h.Dlg.FileSpecEditInclButton->isEnabled());
-            h.Click(h.Dlg.FileSpecEditInclButton);
+            Click(h.Dlg.FileSpecEditInclButton);
             QCOMPARE(Entries(h.Dlg.FileSpecList), QStringList({"*.txt", "*.log"}));
             QVERIFY(h.Dlg.FileSpecEdit->text().isEmpty());
             QVERIFY(!h.Dlg.FileSpecEditInclButton->isEnabled());
@@ -275,7 +254,7 @@ private slots:
                 h.Dlg.ShowPage(2);
                 for (const QString& spec : specs) {
                     TypeInto(h.Dlg.FileSpecEdit, spec);
-                    h.Click(h.Dlg.FileSpecEditInclButton);
+                    Click(h.Dlg.FileSpecEditInclButton);
                 }
                 shown = Entries(h.Dlg.SrcList);
                 h.Dlg.SaveFilespecChoices(registry);
@@ -319,7 +298,7 @@ private slots:
         h.Show();
         h.Dlg.ShowPage(2);
         Select(h.Dlg.FileSpecList, {"*.b"});
-        h.Click(h.Dlg.ExcludeBtn);
+        Click(h.Dlg.ExcludeBtn);
         QCOMPARE(Entries(h.Dlg.FileSpecList), QStringList({"*.a", "*.c", "*.d"}));
         QCOMPARE(SelectedEntries(h.Dlg.FileSpecList), QStringList({"*.c"}));
         QCOMPARE(h.Dlg.SrcList->findItems("*.b", Qt::MatchExactly).size(), 1);
@@ -327,11 +306,11 @@ private slots:
         QCOMPARE(h.Dlg.SrcList->item(1)->text(), QString("*.b")); // in its sorted place
         // The noted index lies beyond the end: the last entry is selected.
         Select(h.Dlg.FileSpecList, {"*.d"});
-        h.Click(h.Dlg.ExcludeBtn);
+        Click(h.Dlg.ExcludeBtn);
         QCOMPARE(SelectedEntries(h.Dlg.FileSpecList), QStringList({"*.c"}));
         // Removing the last entries disables "<".
         Select(h.Dlg.FileSpecList, {"*.a", "*.c"});
-        h.Click(h.Dlg.ExcludeBtn);
+        Click(h.Dlg.ExcludeBtn);
         QCOMPARE(h.Dlg.FileSpecList->count(), 0);
         QVERIFY(!h.Dlg.ExcludeBtn->isEnabled());
         // A double-click removes too.
@@ -353,10 +332,10 @@ private slots:
         QVERIFY(!h.Dlg.ExclDirBtn->isEnabled());
         h.Dlg.DirPicker->OpenFolder(root + "/Work Area/deep");
         QCOMPARE(h.Dlg.CurrentPath->text(), root + "/Work Area/deep");
-        h.Click(h.Dlg.InclDirBtn);
-        h.Click(h.Dlg.InclDirBtn);
+        Click(h.Dlg.InclDirBtn);
+        Click(h.Dlg.InclDirBtn);
         h.Dlg.DirPicker->OpenFolder(root + "/work area");
-        h.Click(h.Dlg.InclDirBtn);
+        Click(h.Dlg.InclDirBtn);
         QCOMPARE(Entries(h.Dlg.DirectoryList),
                  QStringList({root + "/Work Area/deep", root + "/work area"}));
         QVERIFY(h.Dlg.ExclDirBtn->isEnabled());
@@ -442,7 +421,7 @@ private slots:
         TypeInto(h.Dlg.SearchString, text);
         Click(h.Dlg.findChild<QRadioButton*>(mode));
         h.Dlg.ShowPage(3);
-        h.Click(h.Dlg.FinishBtn);
+        Click(h.Dlg.FinishBtn);
         if (message.isEmpty()) {
             QVERIFY2(h.Log.Messages.empty(), qPrintable(h.Log.LastText()));
             QVERIFY(h.Accepted());
@@ -476,13 +455,13 @@ private slots:
         h.Show();
         TypeInto(h.Dlg.SearchString, "needle");
         Click(h.Dlg.QuickSearch);
-        h.Click(h.Dlg.NextBtn);
+        Click(h.Dlg.NextBtn);
         Click(h.Dlg.RecurseSubdirs);
-        h.Click(h.Dlg.NextBtn);
+        Click(h.Dlg.NextBtn);
         Select(h.Dlg.SrcList, {"*.h"});
-        h.Click(h.Dlg.IncludeBtn);
-        h.Click(h.Dlg.NextBtn);
-        h.Click(h.Dlg.FinishBtn);
+        Click(h.Dlg.IncludeBtn);
+        Click(h.Dlg.NextBtn);
+        Click(h.Dlg.FinishBtn);
         QVERIFY(h.Accepted());
         QCOMPARE(h.Data.SearchString, std::string("needle"));
         QCOMPARE(int(h.Data.SearchMode), 2);
@@ -507,9 +486,9 @@ private slots:
         THarness h(start);
         h.Show();
         TypeInto(h.Dlg.SearchString, "again");
-        h.Click(h.Dlg.NextBtn);
+        Click(h.Dlg.NextBtn);
         QCOMPARE(h.Dlg.CurrentPage(), 3);
-        h.Click(h.Dlg.FinishBtn);
+        Click(h.Dlg.FinishBtn);
         QVERIFY(h.Accepted());
         QCOMPARE(Texts(h.Data.FileSpecs), QStringList({"*.txt"}));
     }
@@ -520,8 +499,8 @@ private slots:
         TypeInto(h.Dlg.SearchString, "typed");
         h.Dlg.ShowPage(2);
         TypeInto(h.Dlg.FileSpecEdit, "*.md");
-        h.Click(h.Dlg.FileSpecEditInclButton);
-        h.Click(h.Dlg.CancelBtn);
+        Click(h.Dlg.FileSpecEditInclButton);
+        Click(h.Dlg.CancelBtn);
         QCOMPARE(h.Dlg.result(), int(QDialog::Rejected));
         QCOMPARE(h.Data.SearchString, std::string("Not specified"));
         QCOMPARE(Texts(h.Data.FileSpecs), QStringList({"*.txt"}));
@@ -542,7 +521,7 @@ private slots:
         };
         h.Show();
         TypeInto(h.Dlg.SearchString, "ab[c-d]");
-        h.Click(h.Dlg.FinishBtn);
+        Click(h.Dlg.FinishBtn);
         QVERIFY(h.Accepted());
         QCOMPARE(compiled, std::vector<std::string>{"AB[C-D]"});
     }
