@@ -116,7 +116,7 @@ private slots:
             records.back()->Matches.CountOnly();
             records.back()->Matches.AddCounted(file.Matches);
         }
-        List(w, std::move(records));
+        w.List(std::move(records));
         ClickHeader(w, "Matches");
         QCOMPARE(w.Names(), QStringList({"past32.txt", "three.txt", "two.txt"}));
         QCOMPARE(w.Cell(0, ColumnMatches), QString("4294967297"));
