@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace lintrove {
@@ -59,6 +60,21 @@ bool EmptyTempFolder(const std::string& folder) {
     }
     ::closedir(dir); // closes fd too
     return all;
+}
+
+bool ZipWorkFolderRoom(const std::string& folder, std::uint64_t& room) {
+    room = 0;
+    struct statvfs fs {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &fs) != 0) return false;
+    const std::uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    const std::uint64_t total = static_cast<std::uint64_t>(fs.f_blocks) * unit;
+    const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bfree) * unit;
+    const std::uint64_t mine = static_cast<std::uint64_t>(fs.f_bavail) * unit;
+    // Used space stays at or below the share of the whole: what is free
+    // less the part of the whole that must stay free.
+    const std::uint64_t keepFree = total / 100 * (100 - ZipWorkFolderFillMax);
+    room = free > keepFree ? std::min(free - keepFree, mine) : 0;
+    return true;
 }
 
 bool RemoveZipWorkFolder(const std::string& folder) {

@@ -16,6 +16,7 @@
 
 #include "platform/archives/Unzipper.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lintrove {
@@ -36,6 +37,15 @@ bool CreateZipWorkFolder(const std::string& folder);
 // folder cannot be opened as a folder (a link to one is not opened) or a
 // file in it could not be deleted.
 bool EmptyTempFolder(const std::string& folder);
+
+// The work folder's file system is never filled past this share (percent)
+// by extraction.
+inline constexpr std::uint64_t ZipWorkFolderFillMax = 90;
+
+// Bytes that may still be written into folder's file system before it is
+// ZipWorkFolderFillMax percent full, and at most what this user may still
+// write there; false (room 0) when the file system cannot be asked.
+bool ZipWorkFolderRoom(const std::string& folder, std::uint64_t& room);
 
 // Removes the (emptied) work folder. True when it no longer exists.
 bool RemoveZipWorkFolder(const std::string& folder);
