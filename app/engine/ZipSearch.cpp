@@ -32,9 +32,8 @@ TZipBudget ZipExtractBudget(int32_t limitMB, int64_t archiveSize, bool roomKnown
 
 std::string ZipBudgetReason(const TZipBudget& budget) {
     if (budget.ByRoom)
-        return "extracting it would fill the temporary folder's file system past " +
-               std::to_string(ZipWorkFolderFillMax) + "% (" + std::to_string(budget.Bytes) +
-               " bytes left)";
+        return "extracting it would take more than the " + std::to_string(budget.Bytes) +
+               " bytes the temporary folder's file system can spare";
     return "extracting it would pass the ZIP extract limit of " + std::to_string(budget.Bytes) +
            " bytes";
 }

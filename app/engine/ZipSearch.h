@@ -11,10 +11,11 @@
 //
 // What one archive may write is bounded (its extract budget): the limit in
 // MB when one is set, else 100 times the archive's size (at least 16 MiB, at
-// most 4 GiB), and never more than the work folder's file system can take
-// before it is 90% full. Every member counts each time it is written - once
-// per specification that extracts it, and once per entry when several
-// entries share one stored stream. An archive that would pass its budget is
+// most 4 GiB), and never more than the work folder's file system can spare
+// (it keeps a tenth of itself free, at most 1 GiB: ZipWorkFolderRoom). Every
+// member counts each time it is written - once per specification that
+// extracts it, and once per entry when several entries share one stored
+// stream. An archive that would pass its budget is
 // not searched: the log gets "Skipped: " + its path + ", " + the reason, and
 // it fails as below. Extraction asks for a Stop (and lets the window handle
 // its events) before every member and after every block it writes.

@@ -57,8 +57,8 @@ public:
     int32_t SearchThreads = 0;
     // The most one archive may extract for a search, in MB (1048576 bytes);
     // 0 (the default, and any value below 1) leaves it to the search: 100
-    // times the archive's size, at most 4 GiB. Either way the temporary
-    // folder's file system is never filled past 90%.
+    // times the archive's size, 16 MiB to 4 GiB. Either way the temporary
+    // folder's file system keeps a tenth of itself (at most 1 GiB) free.
     int32_t ZipExtractLimit = 0;
 
     // Every stored field to its default (what a missing key gives).

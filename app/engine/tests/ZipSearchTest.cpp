@@ -607,8 +607,8 @@ TEST(ZipSearch, ArchiveOfOverlappingEntriesStopsAtItsExtractBudget) {
          "extracting it would pass the ZIP extract limit of " + std::to_string(ZipExtractFloor) +
              " bytes"},
         {"the free space", 0, 2 * MiB,
-         "extracting it would fill the temporary folder's file system past 90% (2097152 bytes "
-         "left)"},
+         "extracting it would take more than the 2097152 bytes the temporary folder's file "
+         "system can spare"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

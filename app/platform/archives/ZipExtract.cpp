@@ -70,9 +70,8 @@ bool ZipWorkFolderRoom(const std::string& folder, std::uint64_t& room) {
     const std::uint64_t total = static_cast<std::uint64_t>(fs.f_blocks) * unit;
     const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bfree) * unit;
     const std::uint64_t mine = static_cast<std::uint64_t>(fs.f_bavail) * unit;
-    // Used space stays at or below the share of the whole: what is free
-    // less the part of the whole that must stay free.
-    const std::uint64_t keepFree = total / 100 * (100 - ZipWorkFolderFillMax);
+    const std::uint64_t keepFree =
+        std::min(total / 100 * ZipWorkFolderMarginPercent, ZipWorkFolderMarginMax);
     room = free > keepFree ? std::min(free - keepFree, mine) : 0;
     return true;
 }
