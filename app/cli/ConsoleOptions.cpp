@@ -303,7 +303,12 @@ Other options:
   -j N, --threads N  search with N threads: 0 (the default) uses one per
              processor this process may run on, 1 searches on the main
              thread alone; the output is the same with any number
-  --zip      search inside ZIP archives; a member is shown as ARCHIVE/MEMBER
+  --zip      search inside ZIP archives; a member is shown as ARCHIVE/MEMBER.
+             One archive extracts at most "ZIP Extract Limit" MB (key General
+             of the settings; by default 100 times its size, 16 MiB to
+             4 GiB) and leaves a tenth of the temporary folder's file system
+             (at most 1 GiB) free; an archive past that is reported and not
+             searched
   --log      list skipped files and the reasons on standard error
   --summary  the search's summary and status line on standard error
   --help     show this text and exit

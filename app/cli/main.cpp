@@ -284,6 +284,13 @@ int Run(const std::vector<std::string>& params) {
         if (!undone.Found) return ExitNoMatch;
         return undone.Readable && undone.Refused == 0 ? ExitMatch : ExitTrouble;
     }
+    // What one archive may extract is bounded by the window's setting.
+    int32_t zipExtractLimit = 0;
+    {
+        TProgramData program;
+        program.ReadSettings();
+        zipExtractLimit = program.ZipExtractLimit;
+    }
     // The console twin keeps out of the window's stored settings: the view
     // settings of the document writer are read from (and written back to) a
     // settings folder of this process alone, so they are the defaults.
@@ -348,6 +355,7 @@ int Run(const std::vector<std::string>& params) {
     host.AttachStats(&stats);
     host.KeepRecords(options.Mode == TOutputMode::Html || options.Replace);
     TZipSearch zipSearch;
+    zipSearch.ExtractLimit = zipExtractLimit;
     engine.SetZipSearcher(&zipSearch);
     TSearchRun run(engine);
 

@@ -8,8 +8,9 @@
 // boolean or integer that is missing or of another type ends the reading
 // there, and the fields not yet read stay false, 0 or empty (a missing
 // "Editor Command" reads as empty and the reading goes on). "Search Threads"
-// is read after them on its own: without it (a store written before it
-// existed) it is 0, and a bad value does not end the reading of the others.
+// and "ZIP Extract Limit" are read after them, each on its own: without it
+// (a store written before it existed) it is 0, and a bad value does not end
+// the reading of the others.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     // Search threads: 0 one per processor (the default), 1 the search on the
     // window's own thread alone, N that many.
     int32_t SearchThreads = 0;
+    // The most one archive may extract for a search, in MB (1048576 bytes);
+    // 0 (the default, and any value below 1) leaves it to the search: 100
+    // times the archive's size, 16 MiB to 4 GiB. Either way the temporary
+    // folder's file system keeps a tenth of itself (at most 1 GiB) free.
+    int32_t ZipExtractLimit = 0;
 
     // Every stored field to its default (what a missing key gives).
     void SetDefaults();

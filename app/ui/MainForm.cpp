@@ -261,6 +261,7 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     // Archives are searched by the window's runs exactly as by the console's:
     // search, search again and the counting pass all go through the engine.
     ZipSearch = std::make_unique<TZipSearch>();
+    ZipSearch->ExtractLimit = ProgramData.ZipExtractLimit;
     Engine->SetZipSearcher(ZipSearch.get());
     SearchRun = std::make_unique<TSearchRun>(*Engine);
     ReplaceHost = std::make_unique<TWindowReplaceHost>(*this);

@@ -42,7 +42,9 @@ TLN32_API int32_t TlnOpen(const char* name, const char* mode);
  * when aheadSize is 0): they are read first, with the mode's conversions,
  * as if they were still in the file, then what fd gives from where it
  * stands; when aheadEnds is non-zero they are all the file has left and fd
- * is never read. A non-blocking fd is read as a blocking one.
+ * is never read. A non-blocking pipe or FIFO is read as a blocking one; a
+ * non-blocking regular file stays non-blocking, and a read of it that would
+ * wait fails (the stream then ends, as at a read error).
  * On success the stream owns fd and TlnClose closes it. Returns 0 when the
  * mode is not a reading mode or not understood, aheadSize is negative, or
  * all 37 stream entries are in use; fd is then still the caller's. */

@@ -308,7 +308,13 @@ long TStream::ReadRaw(char* into, std::size_t count) {
         if (got >= 0) return static_cast<long>(got);
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // A handed-over descriptor may be non-blocking (opened so, to
-            // never hang on a FIFO); reading then waits like any read.
+            // never hang on a FIFO); reading a pipe then waits like any
+            // read. A regular file whose read would wait is one of the
+            // kernel's (a log read as it grows): the wait could last for
+            // ever, so the read fails instead and the descriptor stays
+            // non-blocking.
+            struct stat info;
+            if (fstat(Fd, &info) != 0 || S_ISREG(info.st_mode)) return -1;
             const int flags = fcntl(Fd, F_GETFL);
             if (flags < 0 || (flags & O_NONBLOCK) == 0 ||
                 fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK) != 0)

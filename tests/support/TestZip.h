@@ -1,10 +1,13 @@
 // TestZip.h - a ZIP archive made by a test: members at the paths given,
 // stored as UTF-8 names, each with the attributes a test asks for (mode,
-// date, compression, encryption) and libzip's defaults otherwise.
+// date, compression, encryption) and libzip's defaults otherwise. An
+// archive whose central entries all point at one stored stream (how a small
+// archive claims to hold far more than it does) is made from one libzip write.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,59 @@ inline std::string ZipBytes(const std::vector<TZipMember>& members) {
     TestFolder scratch;
     const std::string path = scratch / "z.zip";
     return WriteZip(path, members) ? ReadBytes(path) : std::string();
+}
+
+namespace detail {
+
+inline std::uint32_t ZipRead(const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+inline void ZipPut(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i, value >>= 8)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value & 0xff);
+}
+
+} // namespace detail
+
+// Writes path as an archive of one compressed stream of data and names.size()
+// central entries, each named by its entry of names and each pointing at
+// that one stream; false when libzip refuses or the archive is not laid out
+// as one member, its central entry and the end record.
+inline bool WriteOverlappingZip(const std::string& path, const std::string& data,
+                                const std::vector<std::string>& names) {
+    if (names.empty() || !WriteZip(path, "stream", data)) return false;
+    std::string bytes = ReadBytes(path);
+    // The end record (22 bytes, no comment) names the central directory.
+    constexpr std::size_t EndSize = 22, CentralSize = 46;
+    if (bytes.size() < EndSize) return false;
+    const std::size_t end = bytes.size() - EndSize;
+    if (detail::ZipRead(bytes, end, 4) != 0x06054b50 || detail::ZipRead(bytes, end + 10, 2) != 1)
+        return false;
+    const std::size_t central = detail::ZipRead(bytes, end + 16, 4);
+    if (central + CentralSize > end || detail::ZipRead(bytes, central, 4) != 0x02014b50)
+        return false;
+    // Each entry: the one entry's fixed part, a name of its own, no extra
+    // field, no comment.
+    const std::string fixed = bytes.substr(central, CentralSize);
+    std::string directory;
+    for (const std::string& name : names) {
+        std::string entry = fixed;
+        detail::ZipPut(entry, 28, static_cast<std::uint32_t>(name.size()), 2);
+        detail::ZipPut(entry, 30, 0, 2);
+        detail::ZipPut(entry, 32, 0, 2);
+        directory += entry + name;
+    }
+    std::string record = bytes.substr(end, EndSize);
+    detail::ZipPut(record, 8, static_cast<std::uint32_t>(names.size()), 2);
+    detail::ZipPut(record, 10, static_cast<std::uint32_t>(names.size()), 2);
+    detail::ZipPut(record, 12, static_cast<std::uint32_t>(directory.size()), 4);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes.substr(0, central) << directory << record;
+    return static_cast<bool>(out.flush());
 }
 
 } // namespace lintrove::testing

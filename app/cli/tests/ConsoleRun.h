@@ -4,6 +4,7 @@
 
 #include "support/TestFiles.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -22,8 +23,10 @@ struct TResult {
 using lintrove::testing::ReadBytes;
 
 // Runs lintrove with args in folder cwd; extraEnv entries are "NAME=value".
+// With a limit (seconds), a run still going then is killed and its Status
+// is -1, so a test of something that must not hang cannot hang itself.
 inline TResult RunCli(const std::vector<std::string>& args, const std::string& cwd,
-                      const std::vector<std::string>& extraEnv = {}) {
+                      const std::vector<std::string>& extraEnv = {}, int limit = 0) {
     const std::string outPath = cwd + "/.stdout";
     const std::string errPath = cwd + "/.stderr";
     const pid_t pid = fork();
@@ -53,8 +56,20 @@ inline TResult RunCli(const std::vector<std::string>& args, const std::string& c
     }
     TResult result;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.Status = WEXITSTATUS(status);
+    bool ended = false;
+    if (pid > 0 && limit <= 0) {
+        ended = waitpid(pid, &status, 0) == pid;
+    } else if (pid > 0) {
+        for (int tick = 0; !ended && tick < limit * 10; ++tick) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(100 * 1000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    if (ended && WIFEXITED(status)) result.Status = WEXITSTATUS(status);
     result.Out = ReadBytes(outPath);
     result.Err = ReadBytes(errPath);
     unlink(outPath.c_str());

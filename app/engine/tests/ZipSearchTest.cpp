@@ -12,6 +12,7 @@
 #include "engine/SearchStatus.h"
 #include "platform/archives/ZipExtract.h"
 #include "platform/files/TempFolder.h"
+#include "support/TestZip.h"
 
 #include "support/TestFiles.h"
 #include "support/TestZip.h"
@@ -472,5 +473,152 @@ TEST(ZipSearch, HostileArchiveWritesNothingOutsideTheWorkFolder) {
         EXPECT_FALSE(Exists("/tmp/escape.txt") || Exists("/tmp/deep-escape.txt") ||
                      Exists("/tmp/absolute.txt") || Exists("/tmp/up.txt"));
     }
+    EXPECT_FALSE(Exists(rig.Work));
+}
+
+TEST(ZipSearch, AnArchivesExtractBudget) {
+    constexpr std::uint64_t MiB = 1 << 20;
+    const struct {
+        const char* What;
+        int32_t LimitMB;
+        int64_t ArchiveSize;
+        bool RoomKnown;
+        std::uint64_t Room;
+        TZipBudget Expected;
+    } cases[] = {
+        {"100 times the archive", 0, 1000 * 1000, false, 0, {100 * 1000 * 1000, false}},
+        {"a small archive gets the floor", 0, 1000, false, 0, {ZipExtractFloor, false}},
+        {"a large one the ceiling", 0, int64_t{1} << 40, false, 0, {ZipExtractCeiling, false}},
+        {"a set limit in MB, not bounded by the ceiling", 5000, 1, false, 0, {5000 * MiB, false}},
+        {"a limit below 1 is the default", -3, 1000 * 1000, false, 0, {100 * 1000 * 1000, false}},
+        {"less room than the limit", 10, 1, true, 3 * MiB, {3 * MiB, true}},
+        {"room to spare", 10, 1, true, 30 * MiB, {10 * MiB, false}},
+        {"no room", 0, 1000, true, 0, {0, true}},
+    };
+    for (const auto& c : cases) {
+        const TZipBudget budget = ZipExtractBudget(c.LimitMB, c.ArchiveSize, c.RoomKnown, c.Room);
+        EXPECT_EQ(budget.Bytes, c.Expected.Bytes) << c.What;
+        EXPECT_EQ(budget.ByRoom, c.Expected.ByRoom) << c.What;
+    }
+}
+
+namespace {
+
+// Bytes in the files of a folder; the largest total seen while it is watched.
+std::uint64_t BytesIn(const std::string& folder) {
+    std::uint64_t total = 0;
+    for (const std::string& name : Listing(folder)) {
+        struct stat info {};
+        if (::lstat((folder + "/" + name).c_str(), &info) == 0)
+            total += static_cast<std::uint64_t>(info.st_size);
+    }
+    return total;
+}
+
+// Whether a member is being written into the folder: a part file with data.
+bool WritingAMember(const std::string& folder) {
+    for (const std::string& name : Listing(folder)) {
+        struct stat info {};
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0 &&
+            ::lstat((folder + "/" + name).c_str(), &info) == 0 && info.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// 50 central entries pointing at one 1 MiB stream: every entry counts, so
+// the archive passes its budget long before it has written 50 MiB; it is
+// reported and logged with the bound it passed, nothing of it is searched,
+// and nothing is left in the private folder.
+TEST(ZipSearch, ArchiveOfOverlappingEntriesStopsAtItsExtractBudget) {
+    constexpr std::uint64_t MiB = 1 << 20;
+    TestFolder dir;
+    std::string lines;
+    while (lines.size() < MiB)
+        lines += "x\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i)
+        names.push_back("m" + std::to_string(100 + i) + ".txt");
+    ASSERT_TRUE(lintrove::testing::WriteOverlappingZip(dir / "bomb.zip", lines, names));
+    ASSERT_TRUE(WriteZip(dir / "small.zip", {{"small.txt", "x\n"}}));
+    const std::string privateFolder = PrivateTempFolder();
+    ASSERT_FALSE(privateFolder.empty());
+    const Names privateBefore = Listing(privateFolder);
+
+    const std::uint64_t plenty = std::uint64_t{1} << 50;
+    const struct {
+        const char* What;
+        int32_t LimitMB;
+        std::uint64_t Room;
+        std::string Reason;
+    } cases[] = {
+        {"a limit set", 3, plenty,
+         "extracting it would pass the ZIP extract limit of 3145728 bytes"},
+        {"the default for a small archive", 0, plenty,
+         "extracting it would pass the ZIP extract limit of " + std::to_string(ZipExtractFloor) +
+             " bytes"},
+        {"the free space", 0, 2 * MiB,
+         "extracting it would take more than the 2097152 bytes the temporary folder's file "
+         "system can spare"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ZipRig rig(dir.Path);
+        rig.Zip.ExtractLimit = c.LimitMB;
+        rig.Zip.Room = [&c](const std::string&, std::uint64_t& room) {
+            room = c.Room;
+            return true;
+        };
+        rig.Data.ShowLog = false; // the reason is logged whatever the log shows of skips
+        std::uint64_t most = 0;
+        rig.Host.OnPump = [&] {
+            if (rig.Engine.ZipPath == dir / "bomb.zip") most = std::max(most, BytesIn(rig.Work));
+        };
+        rig.Engine.Search();
+
+        const TZipBudget budget = ZipExtractBudget(c.LimitMB, 0, true, c.Room);
+        EXPECT_GT(most, budget.Bytes / 2) << "extraction went on up to the budget";
+        EXPECT_LE(most, budget.Bytes) << "and never past it";
+        EXPECT_EQ(rig.Host.Infos, std::vector<std::string>{rig.Failure(dir / "bomb.zip")});
+        EXPECT_EQ(rig.Host.Log,
+                  std::vector<std::string>{"Skipped: " + dir / "bomb.zip" + ", " + c.Reason});
+        EXPECT_EQ(rig.MemberRows(), (std::map<std::string, int>{{"small.txt", 1}}))
+            << "the other archive is searched";
+        EXPECT_TRUE(rig.Stats.Completed);
+        EXPECT_FALSE(Exists(rig.Work));
+        EXPECT_EQ(Listing(privateFolder), privateBefore);
+    }
+}
+
+// A Stop while a large member is written ends its extraction before the
+// next block: nothing more is written, no member is searched, and the work
+// folder goes.
+TEST(ZipSearch, StopWhileAMemberIsExtractedEndsTheArchiveAtOnce) {
+    TestFolder dir;
+    std::string lines;
+    while (lines.size() < (8u << 20))
+        lines += "x\n";
+    ASSERT_TRUE(WriteZip(dir / "big.zip", {{"big.txt", lines}, {"after.txt", "x\n"}}));
+    ZipRig rig(dir.Path);
+    bool stopped = false;
+    int pumpsWritingAfterStop = 0;
+    rig.Host.OnPump = [&] {
+        if (rig.Engine.ZipPath.empty()) return;
+        if (stopped) {
+            if (WritingAMember(rig.Work)) ++pumpsWritingAfterStop;
+        } else if (WritingAMember(rig.Work)) {
+            rig.Engine.Stop();
+            stopped = true;
+        }
+    };
+    rig.Engine.Search();
+
+    EXPECT_TRUE(stopped) << "the host was asked to pump while the member was written";
+    EXPECT_EQ(pumpsWritingAfterStop, 0);
+    EXPECT_TRUE(rig.Host.Rows.empty());
+    EXPECT_TRUE(rig.Host.Infos.empty());
+    EXPECT_FALSE(rig.Stats.Completed);
     EXPECT_FALSE(Exists(rig.Work));
 }

@@ -19,6 +19,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace lintrove {
 namespace {
@@ -127,30 +128,64 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-enum class TWriteResult { Written, Damaged, Failed };
+enum class TWriteResult { Written, Damaged, Failed, OverLimit, Stopped };
+
+struct ZipFileClose {
+    void operator()(zip_file_t* member) const { zip_fclose(member); }
+};
+
+// The temporary file of a member in work: removed unless it was renamed
+// over its bare name, whatever ends the write (a throwing stop question too).
+class TPartFile {
+public:
+    TPartFile(int folder, std::string name) : Folder(folder), Name(std::move(name)) {}
+    ~TPartFile() {
+        if (!Kept) ::unlinkat(Folder, Name.c_str(), 0);
+    }
+    TPartFile(const TPartFile&) = delete;
+    TPartFile& operator=(const TPartFile&) = delete;
+    const char* Get() const { return Name.c_str(); }
+    void Keep() { Kept = true; }
+
+private:
+    int Folder;
+    std::string Name;
+    bool Kept = false;
+};
+
+// What one member may take: room is what the extraction has left of its
+// limit; stop is asked after every block.
+struct TMemberBounds {
+    std::uint64_t Room = 0;
+    const std::function<bool()>* Stop = nullptr;
+    bool Stopped() const { return Stop && *Stop && (*Stop)(); }
+};
 
 // Reads one member whole into a temporary file of the target folder and
 // renames that over the bare name; on any failure the temporary file goes
-// and the bare name is left as it was.
+// and the bare name is left as it was. written is the member's size when
+// it was kept.
 TWriteResult WriteMember(zip_t* archive, zip_uint64_t index, const zip_stat_t& entry, int folder,
                          const std::string& bareName, std::mt19937_64& random,
-                         std::vector<char>& buffer) {
-    zip_file_t* member = zip_fopen_index(archive, index, 0);
+                         std::vector<char>& buffer, const TMemberBounds& bounds,
+                         std::uint64_t& written) {
+    written = 0;
+    const bool sized = (entry.valid & ZIP_STAT_SIZE) != 0;
+    // A member declared larger than the room left is never started.
+    if (sized && entry.size > bounds.Room) return TWriteResult::OverLimit;
+    std::unique_ptr<zip_file_t, ZipFileClose> member(zip_fopen_index(archive, index, 0));
     if (!member) return TWriteResult::Damaged; // unsupported method, unreadable header
     std::string tempName;
     TFd out(CreateTempFile(folder, random, tempName));
-    if (out.Get() < 0) {
-        zip_fclose(member);
-        return TWriteResult::Failed;
-    }
+    if (out.Get() < 0) return TWriteResult::Failed;
+    TPartFile part(folder, tempName);
 
     // The data must be exactly as long as declared: reading stops one
     // buffer past the declared size, so a lying header bounds the work.
-    const bool sized = (entry.valid & ZIP_STAT_SIZE) != 0;
     TWriteResult result = TWriteResult::Written;
     std::uint64_t total = 0;
     for (;;) {
-        const zip_int64_t got = zip_fread(member, buffer.data(), buffer.size());
+        const zip_int64_t got = zip_fread(member.get(), buffer.data(), buffer.size());
         if (got < 0) {
             result = TWriteResult::Damaged;
             break;
@@ -161,12 +196,23 @@ TWriteResult WriteMember(zip_t* archive, zip_uint64_t index, const zip_stat_t& e
             result = TWriteResult::Damaged;
             break;
         }
+        // Data past the room (a header that declares no size, or one that
+        // lies) is never written.
+        if (total > bounds.Room) {
+            result = TWriteResult::OverLimit;
+            break;
+        }
         if (!WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(got))) {
             result = TWriteResult::Failed;
             break;
         }
+        if (bounds.Stopped()) {
+            result = TWriteResult::Stopped;
+            break;
+        }
     }
-    if (zip_fclose(member) != 0 && result == TWriteResult::Written) result = TWriteResult::Damaged;
+    if (zip_fclose(member.release()) != 0 && result == TWriteResult::Written)
+        result = TWriteResult::Damaged;
     if (result == TWriteResult::Written && sized && total != entry.size)
         result = TWriteResult::Damaged;
 
@@ -177,9 +223,12 @@ TWriteResult WriteMember(zip_t* archive, zip_uint64_t index, const zip_stat_t& e
     if (::close(out.Release()) != 0 && result == TWriteResult::Written)
         result = TWriteResult::Failed;
     if (result == TWriteResult::Written &&
-        ::renameat(folder, tempName.c_str(), folder, bareName.c_str()) != 0)
+        ::renameat(folder, part.Get(), folder, bareName.c_str()) != 0)
         result = TWriteResult::Failed;
-    if (result != TWriteResult::Written) ::unlinkat(folder, tempName.c_str(), 0);
+    if (result == TWriteResult::Written) {
+        part.Keep();
+        written = total;
+    }
     return result;
 }
 
@@ -219,6 +268,10 @@ int TUnzipper::Extract() {
     std::vector<char> buffer(BufferSize);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (StopRequested && StopRequested()) {
+            report.Status = TUnzipStatus::Stopped;
+            return static_cast<int>(report.Extracted.size());
+        }
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t entry;
         zip_stat_init(&entry);
@@ -256,9 +309,14 @@ int TUnzipper::Extract() {
             }
         }
 
-        switch (WriteMember(archive.get(), index, entry, folder.Get(), bareName, random, buffer)) {
+        // Every write counts, so entries sharing one stored stream add up.
+        const TMemberBounds bounds{ByteLimit - report.BytesWritten, &StopRequested};
+        std::uint64_t written = 0;
+        switch (WriteMember(archive.get(), index, entry, folder.Get(), bareName, random, buffer,
+                            bounds, written)) {
         case TWriteResult::Written:
             report.Extracted.push_back(bareName);
+            report.BytesWritten += written;
             break;
         case TWriteResult::Damaged:
             ++report.SkippedDamaged;
@@ -266,6 +324,12 @@ int TUnzipper::Extract() {
         case TWriteResult::Failed:
             ++report.Failed;
             break;
+        case TWriteResult::OverLimit:
+            report.Status = TUnzipStatus::LimitReached;
+            return static_cast<int>(report.Extracted.size());
+        case TWriteResult::Stopped:
+            report.Status = TUnzipStatus::Stopped;
+            return static_cast<int>(report.Extracted.size());
         }
     }
     if (report.Failed > 0) report.Status = TUnzipStatus::WriteFailed;

@@ -20,12 +20,18 @@
 // - files are created with mode 0644 less the umask (never executable) and
 //   get the member's stored date as their modification time;
 // - the work is bounded by the archive: a member is read at most up to its
-//   declared size, and an archive that cannot be read as a ZIP yields nothing.
+//   declared size, and an archive that cannot be read as a ZIP yields nothing;
+// - the work is bounded by the caller: an extraction writes at most ByteLimit
+//   bytes of member data, counting every member each time it is written
+//   (several entries that share one stored stream count once each), and a
+//   stop asked for is honoured before every member and after every block.
 // The header is plain C++; the ZIP library stays inside the implementation.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,8 @@ enum class TUnzipStatus {
     NoTarget,     // the target folder cannot be opened as a folder
     NotAnArchive, // the archive is missing, not a regular file, or not a readable ZIP
     WriteFailed,  // at least one member could not be written into the target folder
+    LimitReached, // the next member would pass ByteLimit: the extraction ended there
+    Stopped,      // StopRequested answered true: the extraction ended there
 };
 
 // What the last extraction did with the members that matched the pattern.
@@ -51,6 +59,7 @@ struct TUnzipReport {
     int SkippedDamaged = 0;   // data unreadable, failing its check or not of its declared size
     int Failed = 0;           // could not be written (target not writable, disk full, a folder
                               // of that name in the way)
+    std::uint64_t BytesWritten = 0; // member data written into files that were kept
 };
 
 class TUnzipper {
@@ -78,6 +87,15 @@ public:
     std::string TargetDirectory;
     std::string FilesToExtract = "*.*";
     TOverwriteQuestion OverwriteQuestion;
+    // The most bytes of member data this extraction may write. A member
+    // whose declared size, or whose data as it is read, would take the
+    // total past it is not kept (its partial file is removed) and the
+    // extraction ends with LimitReached; the members before it stay.
+    std::uint64_t ByteLimit = std::numeric_limits<std::uint64_t>::max();
+    // Asked before every member and after every block of data written; true
+    // ends the extraction with Stopped, the member in work removed. May
+    // throw: the member in work is removed and the exception passes on.
+    std::function<bool()> StopRequested;
 
     // Extracts every member matching FilesToExtract from ZipFileName into
     // TargetDirectory. Returns the number of members written (0 when none

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace lintrove {
@@ -59,6 +60,20 @@ bool EmptyTempFolder(const std::string& folder) {
     }
     ::closedir(dir); // closes fd too
     return all;
+}
+
+bool ZipWorkFolderRoom(const std::string& folder, std::uint64_t& room) {
+    room = 0;
+    struct statvfs fs {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &fs) != 0) return false;
+    const std::uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    const std::uint64_t total = static_cast<std::uint64_t>(fs.f_blocks) * unit;
+    const std::uint64_t free = static_cast<std::uint64_t>(fs.f_bfree) * unit;
+    const std::uint64_t mine = static_cast<std::uint64_t>(fs.f_bavail) * unit;
+    const std::uint64_t keepFree =
+        std::min(total / 100 * ZipWorkFolderMarginPercent, ZipWorkFolderMarginMax);
+    room = free > keepFree ? std::min(free - keepFree, mine) : 0;
+    return true;
 }
 
 bool RemoveZipWorkFolder(const std::string& folder) {

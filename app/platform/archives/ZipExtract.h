@@ -16,6 +16,7 @@
 
 #include "platform/archives/Unzipper.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lintrove {
@@ -36,6 +37,17 @@ bool CreateZipWorkFolder(const std::string& folder);
 // folder cannot be opened as a folder (a link to one is not opened) or a
 // file in it could not be deleted.
 bool EmptyTempFolder(const std::string& folder);
+
+// Extraction always leaves this much of the work folder's file system free:
+// a tenth of it (it is never filled past 90%), but never more than 1 GiB,
+// so a large disk that is nearly full still takes an archive or two.
+inline constexpr std::uint64_t ZipWorkFolderMarginPercent = 10;
+inline constexpr std::uint64_t ZipWorkFolderMarginMax = std::uint64_t{1} << 30;
+
+// Bytes that may still be written into folder's file system with its
+// margin left free, and at most what this user may still write there;
+// false (room 0) when the file system cannot be asked.
+bool ZipWorkFolderRoom(const std::string& folder, std::uint64_t& room);
 
 // Removes the (emptied) work folder. True when it no longer exists.
 bool RemoveZipWorkFolder(const std::string& folder);

@@ -26,28 +26,6 @@ int OpenRegular(int folder, const char* name, struct stat& st) {
     return fd;
 }
 
-// Reads until size bytes are in or the file ends: the count, and whether the
-// read met the end. A short read that stops exactly at the length fstat gave
-// is the end without asking again; any other short read is asked again.
-std::size_t ReadUpTo(int fd, char* into, std::size_t size, int64_t length, bool& metEnd) {
-    std::size_t got = 0;
-    metEnd = false;
-    while (got < size) {
-        const ssize_t n = ::read(fd, into + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            metEnd = n == 0;
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-        if (got < size && static_cast<int64_t>(got) == length) {
-            metEnd = true;
-            break;
-        }
-    }
-    return got;
-}
-
 // What the keeper of this thread holds; Active counts the live keepers.
 // The folder of the last probe stays open as well: a walk probes a folder's
 // files one after another, and each is then found from its folder instead
@@ -61,6 +39,34 @@ struct TKeeperState {
 thread_local TKeeperState Keeper;
 
 } // namespace
+
+std::size_t ReadWithoutWaiting(int fd, char* into, std::size_t size, int64_t length,
+                               TReadEnd& end) {
+    std::size_t got = 0;
+    end = TReadEnd::Full;
+    while (got < size) {
+        const ssize_t n = ::read(fd, into + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            // The descriptor stays as it was opened: a read that would wait
+            // is an answer, never a reason to wait.
+            end = errno == EAGAIN || errno == EWOULDBLOCK ? TReadEnd::WouldBlock : TReadEnd::Failed;
+            break;
+        }
+        if (n == 0) {
+            end = TReadEnd::End;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+        // A short read that stops exactly at the length fstat gave is the
+        // end without asking again; any other short read is asked again.
+        if (got < size && static_cast<int64_t>(got) == length) {
+            end = TReadEnd::End;
+            break;
+        }
+    }
+    return got;
+}
 
 TProbedFile& TProbedFile::operator=(TProbedFile&& other) noexcept {
     if (this == &other) return *this;
@@ -192,7 +198,7 @@ FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::
     result.Size = static_cast<int64_t>(st.st_size);
     result.Device = static_cast<uint64_t>(st.st_dev);
     result.Inode = static_cast<uint64_t>(st.st_ino);
-    bool metEnd = false;
+    TReadEnd end = TReadEnd::Full;
     std::size_t got = 0;
     if (into) {
         // One read of a block that holds the head and, for most files, the
@@ -201,14 +207,24 @@ FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::
         // The block only ever grows, so it is not cleared for every file.
         const std::size_t block = std::max(headSize, TProbeKeeper::BlockSize);
         if (into->Block.size() < block) into->Block.resize(block);
-        got = ReadUpTo(fd, into->Block.data(), block, result.Size, metEnd);
+        got = ReadWithoutWaiting(fd, into->Block.data(), block, result.Size, end);
         into->Used = got;
         result.Head.assign(into->Block.data(), std::min(got, headSize));
     } else {
         result.Head.resize(headSize);
-        got = ReadUpTo(fd, result.Head.data(), headSize, result.Size, metEnd);
+        got = ReadWithoutWaiting(fd, result.Head.data(), headSize, result.Size, end);
         result.Head.resize(got);
     }
+    // A regular file whose read would wait is one of the kernel's (a log
+    // read as it grows): it cannot be read like a stored file, and a
+    // descriptor kept for its search would be read until it waits for
+    // good. It reads as a file that cannot be opened.
+    if (end == TReadEnd::WouldBlock) {
+        ::close(fd);
+        if (into) into->Used = 0;
+        return FileProbeResult();
+    }
+    const bool metEnd = end == TReadEnd::End;
     if (result.Size > 0) {
         const auto lastAt = static_cast<std::size_t>(result.Size - 1);
         if (into && metEnd && got == lastAt + 1) {

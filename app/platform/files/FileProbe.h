@@ -2,7 +2,10 @@
 //
 // One open, one read of the head, one read of the last byte, one close. The
 // file is opened read-only and non-blocking, and only when it is a regular
-// file, so probing never hangs on a FIFO or a device.
+// file, so probing never hangs on a FIFO or a device. The descriptor stays
+// non-blocking: a regular file whose read would wait (one of the kernel's,
+// such as a log read as it grows) is probed as a file that cannot be
+// opened, and its descriptor is closed, never kept.
 //
 // A probe may keep what it opened and read in a TProbedFile, an owned value
 // that goes with the file to its search, so the search reads the file
@@ -38,6 +41,20 @@ struct FileProbeResult {
     std::string Head;              // the first bytes, at most the size asked for
     bool EndsWithLineFeed = false; // the last byte is 10
 };
+
+// How a ReadWithoutWaiting ended.
+enum class TReadEnd {
+    Full,       // size bytes are in
+    End,        // the file ended
+    WouldBlock, // the next read would wait (a non-blocking descriptor)
+    Failed,     // a read failed
+};
+
+// Reads from fd into into until size bytes are in, the file ends (a read
+// of nothing, or exactly length bytes, the length fstat gave), a read would
+// wait or fails; the count of bytes read. The descriptor's flags are never
+// changed: a non-blocking one stays so.
+std::size_t ReadWithoutWaiting(int fd, char* into, std::size_t size, int64_t length, TReadEnd& end);
 
 // Reads up to headSize bytes from the start of path, its size, date and last byte.
 FileProbeResult ProbeFile(const std::string& path, std::size_t headSize);

@@ -5,6 +5,14 @@
 // links to them, so a walk cannot cycle). Everything else - links to folders,
 // dangling links, FIFOs, sockets, device nodes - is passed over and never
 // opened. "." and ".." are not reported.
+//
+// The kernel's file systems (/proc, /sys and the debugging and tracing file
+// systems) hold interfaces, not stored files: reading one may block, never
+// end, or take what it reads away from its other readers. A link to a file
+// on one of them is passed over like a device, wherever the link is; a
+// folder where one is mounted is passed over by a listing of a folder that
+// is not on one, so a walk enters them only when it starts among them (a
+// search of /proc asked for on purpose), never from "/".
 #pragma once
 
 #include <string>
@@ -23,6 +31,12 @@ struct FindEntry {
 // Returns false (and an empty list) when the folder cannot be listed.
 bool ListFolder(const std::string& folder, const std::string& pattern,
                 std::vector<FindEntry>& entries);
+
+// True when type (statfs's f_type) is one of the kernel's file systems.
+bool IsKernelFileSystem(unsigned long type);
+// True when path is /proc or /sys or lies below one of them: what decides
+// when the file system cannot be asked.
+bool IsKernelPath(const std::string& path);
 
 // True when path names a folder that can be listed (a link to one counts).
 bool IsListableFolder(const std::string& path);

@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <utility>
+#include <vector>
 
 using namespace lintrove;
 using lintrove::testing::TestFolder;
@@ -40,6 +42,54 @@ TEST(FolderList, ReportsFilesAndRealFoldersOnly) {
                                                        {"sub", EntryKind::Folder}};
     EXPECT_EQ(seen, expected);
     ::close(sock);
+}
+
+// The kernel's files are passed over when a link leads to them, like the
+// devices; a link to a stored file is still a file.
+TEST(FolderList, LinksToTheKernelsFilesAndToDevicesArePassedOver) {
+    TestFolder dir;
+    dir.Write("plain.txt", "x\n");
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"status", "/proc/self/status"},
+        {"kmsg", "/proc/kmsg"},
+        {"uevent", "/sys/kernel/uevent_seqnum"},
+        {"zero", "/dev/zero"},
+        {"null", "/dev/null"},
+        {"stored", "plain.txt"}};
+    for (const auto& [name, target] : links)
+        ASSERT_EQ(symlink(target.c_str(), (dir / name).c_str()), 0) << name;
+
+    std::vector<FindEntry> entries;
+    ASSERT_TRUE(ListFolder(dir.Path, "*.*", entries));
+    std::map<std::string, EntryKind> seen;
+    for (const auto& e : entries)
+        seen[e.Name] = e.Kind;
+    EXPECT_EQ(seen, (std::map<std::string, EntryKind>{{"plain.txt", EntryKind::File},
+                                                      {"stored", EntryKind::File}}));
+}
+
+// A walk enters the kernel's folders only when it starts among them: "/"
+// does not list where /proc and /sys are mounted, /proc itself lists its
+// files and folders.
+TEST(FolderList, TheKernelsFoldersAreListedOnlyFromAmongThem) {
+    const auto names = [](const std::string& folder) {
+        std::vector<FindEntry> entries;
+        EXPECT_TRUE(ListFolder(folder, "*.*", entries)) << folder;
+        std::map<std::string, EntryKind> seen;
+        for (const auto& e : entries)
+            seen[e.Name] = e.Kind;
+        return seen;
+    };
+    const auto root = names("/");
+    EXPECT_EQ(root.count("proc"), 0u);
+    EXPECT_EQ(root.count("sys"), 0u);
+    EXPECT_EQ(root.count("usr"), 1u) << "other folders of / are listed";
+    const auto proc = names("/proc");
+    EXPECT_EQ(proc.count("meminfo"), 1u);
+    EXPECT_EQ(proc.count("1"), 1u);
+    EXPECT_EQ(proc.count("self"), 0u) << "a link to a folder, as anywhere";
+    EXPECT_TRUE(IsKernelPath("/proc") && IsKernelPath("/sys/kernel") && !IsKernelPath("/process") &&
+                !IsKernelPath("/home/proc"));
 }
 
 TEST(FolderList, PatternsSelectByName) {

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -519,6 +520,93 @@ TEST(Unzipper, TargetThatCannotTakeTheMembers) {
         EXPECT_EQ(readOnly.Extract(), 0);
         EXPECT_EQ(readOnly.Report().Status, TUnzipStatus::WriteFailed);
         ::chmod(locked.Path.c_str(), 0700);
+    }
+}
+
+// Names "m00.txt", "m01.txt", ... for count entries.
+std::vector<std::string> EntryNames(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("m" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+    return names;
+}
+
+// Entries sharing one stored stream count once each: the limit stops the
+// extraction at the member that would pass it, keeps the members before it
+// and leaves no part of that member.
+TEST(Unzipper, ByteLimitCountsEveryEntryOfASharedStream) {
+    constexpr std::uint64_t Stream = 256 * 1024;
+    TZipFixture f;
+    ASSERT_TRUE(
+        lintrove::testing::WriteOverlappingZip(f.Archive, Text(Stream, 'o'), EntryNames(20)));
+    ASSERT_LT(ReadBytes(f.Archive).size(), Stream) << "the stream is stored once";
+    const struct {
+        const char* What;
+        std::uint64_t Limit;
+        std::size_t Kept;
+        TUnzipStatus Status;
+    } cases[] = {
+        {"no limit", UINT64_MAX, 20, TUnzipStatus::Done},
+        {"room for four and a byte", 4 * Stream + 1, 4, TUnzipStatus::LimitReached},
+        {"room for exactly four", 4 * Stream, 4, TUnzipStatus::LimitReached},
+        {"no room", 0, 0, TUnzipStatus::LimitReached},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const std::string& name : Names(f.Out))
+            ::unlink((f.Out + "/" + name).c_str());
+        TUnzipper u = f.Unzipper();
+        u.ByteLimit = c.Limit;
+        EXPECT_EQ(u.Extract(), static_cast<int>(c.Kept));
+        EXPECT_EQ(u.Report().Status, c.Status);
+        EXPECT_EQ(u.Report().BytesWritten, c.Kept * Stream);
+        EXPECT_EQ(Names(f.Out).size(), c.Kept) << "only whole members, no part file";
+    }
+}
+
+// A stop asked for while a member is written ends the extraction before
+// the next block: the member in work is removed, the ones before it stay;
+// a stop question that throws removes it too.
+TEST(Unzipper, StopInsideAMemberEndsTheExtractionAtOnce) {
+    TZipFixture f;
+    ASSERT_TRUE(WriteZip(
+        f.Archive,
+        {{"first.txt", "small\n"}, {"big.txt", Text(4 << 20, 'b')}, {"last.txt", "small\n"}}));
+    // While big.txt is written: a part file that has some of its data.
+    const auto writingAMember = [&] {
+        for (const std::string& name : Names(f.Out)) {
+            struct stat info {};
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0 &&
+                ::stat((f.Out + "/" + name).c_str(), &info) == 0 && info.st_size > 1000)
+                return true;
+        }
+        return false;
+    };
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throwing" : "answering");
+        for (const std::string& name : Names(f.Out))
+            ::unlink((f.Out + "/" + name).c_str());
+        TUnzipper u = f.Unzipper();
+        int askedAfterStop = 0;
+        bool stopped = false;
+        u.StopRequested = [&] {
+            if (stopped) ++askedAfterStop;
+            if (!stopped && writingAMember()) {
+                stopped = true;
+                if (throws) throw std::runtime_error("stop");
+                return true;
+            }
+            return false;
+        };
+        if (throws) {
+            EXPECT_THROW(u.Extract(), std::runtime_error);
+        } else {
+            EXPECT_EQ(u.Extract(), 1);
+            EXPECT_EQ(u.Report().Status, TUnzipStatus::Stopped);
+        }
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(askedAfterStop, 0);
+        EXPECT_EQ(Names(f.Out), std::set<std::string>{"first.txt"});
     }
 }
 
