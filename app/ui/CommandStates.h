@@ -9,7 +9,7 @@
 namespace lintrove {
 
 struct TWindowState {
-    int RunState = 0;    // 0 idle, 1 a search runs, 2 a view loads
+    int RunState = 0;    // a TRunState: idle, a search runs, a view loads
     bool Listed = false; // the results list has at least one row
     bool Doc = false;    // the viewer has a loaded document
     bool Whole = false;  // DetailsBar panel 1 says "(Whole file)"

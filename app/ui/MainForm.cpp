@@ -107,25 +107,25 @@ QString LongHint(const char* hint) {
 TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     : QMainWindow(parent), PrimaryInstance(primaryInstance) {
     setObjectName("MainForm");
-    AskYesNo = [this](const QString& caption, const QString& text) {
+    FServices.AskYesNo = [this](const QString& caption, const QString& text) {
         return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
-    ReportError = [this](const QString& text) {
+    FServices.ReportError = [this](const QString& text) {
         QMessageBox::critical(this, QString::fromUtf8(ProductName) + " ", text);
     };
-    Message = [this](const QString& caption, const QString& title, const QString& text) {
+    FServices.Message = [this](const QString& caption, const QString& title, const QString& text) {
         ShowInfo(*InfoDlg, caption, title, text);
     };
-    ExecDialog = [](QDialog& dialog) { return dialog.exec(); };
-    OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    StartProgram = [](const QString& program, const QStringList& arguments) {
+    FServices.ExecDialog = [](QDialog& dialog) { return dialog.exec(); };
+    FServices.OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    FServices.StartProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };
-    ChooseOpenFile = [this](const QString& caption, const QString& filter) {
+    FServices.ChooseOpenFile = [this](const QString& caption, const QString& filter) {
         return QFileDialog::getOpenFileName(this, caption, QString(), filter);
     };
-    ChooseSaveFile = [this](const QStringList& filters, int& filterIndex) {
+    FServices.ChooseSaveFile = [this](const QStringList& filters, int& filterIndex) {
         QFileDialog dialog(this, "Save As");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -146,21 +146,25 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
         filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
         return dialog.selectedFiles().first();
     };
-    Alert = [this](const QString& title, const QString& text, bool withCancel) {
+    FServices.Alert = [this](const QString& title, const QString& text, bool withCancel) {
         QMessageBox box(QMessageBox::NoIcon, title, text,
                         withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
         box.exec();
     };
-    ConfirmReplace = [this](const std::string& path, int32_t line, const std::string& now,
-                            const std::string& candidate) {
+    FServices.ConfirmReplace = [this](const std::string& path, int32_t line, const std::string& now,
+                                      const std::string& candidate) {
         return ReplaceConfirmDlg->Ask(path, line, now, candidate);
     };
-    SetUpPrinter = [this](QPrinter& printer) { return PrinterSetup(this, printer); };
-    OpenWithProgram = [](const std::string& path) { return OpenWithAssociatedProgram(path); };
-    UnzipFolderChooser = [](QWidget* owner, const QString& initial) {
+    FServices.SetUpPrinter = [this](QPrinter& printer) { return PrinterSetup(this, printer); };
+    FServices.OpenWithProgram = [](const std::string& path) {
+        return OpenWithAssociatedProgram(path);
+    };
+    FServices.UnzipFolderChooser = [](QWidget* owner, const QString& initial) {
         return ChooseUnzipFolder(owner, initial);
     };
-    ReplaceExistingQuestion = [](QWidget* owner) { return ConfirmReplaceExisting(owner); };
+    FServices.ReplaceExistingQuestion = [](QWidget* owner) {
+        return ConfirmReplaceExisting(owner);
+    };
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         if (argument != QLatin1String(NewWindowMarker))
             CommandLine.push_back(argument.toStdString());
@@ -323,8 +327,8 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
 
     SetStatusText("Ready");
     WholeFileView = false;
-    ViewContent = 0;
-    ViewMode = 0;
+    ViewContent = ViewContentNothing;
+    ViewMode = ViewModeNone;
     UpdateCommandStates();
     UpdateViewButtons();
     SplitTo(ProgramData.HorizontalSplit);
@@ -348,9 +352,9 @@ void TMainForm::Guard(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& error) {
-        ReportError(QString::fromLocal8Bit(error.what()));
+        FServices.ReportError(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ReportError("Unknown error");
+        FServices.ReportError("Unknown error");
     }
 }
 
@@ -795,8 +799,8 @@ void TMainForm::NewWindowClick() {
         Placement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
         registry.Flush();
     }
-    StartProgram(QString::fromStdString(JoinPath(ExecutableFolder(), "lintrove32")),
-                 {QString::fromUtf8(NewWindowMarker)});
+    FServices.StartProgram(QString::fromStdString(JoinPath(ExecutableFolder(), "lintrove32")),
+                           {QString::fromUtf8(NewWindowMarker)});
 }
 
 void TMainForm::EditMenuClick() {
@@ -846,7 +850,7 @@ void TMainForm::FormShow() {
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
         move(x() + caption, y() + caption);
     }
-    if (!complete) ReportError(QString::fromStdString(error));
+    if (!complete) FServices.ReportError(QString::fromStdString(error));
     // The start-up step runs from the event loop once the window is up.
     SplashTimer->start();
     SearchWizardDlg->LoadFilespecChoices(registry);
@@ -872,7 +876,7 @@ bool TMainForm::FormCloseQuery() {
         return false;
     }
     if (!ProgramData.ExitConfirm) return true;
-    return AskYesNo("Confirm", "Are you sure you want to exit Lintrove?");
+    return FServices.AskYesNo("Confirm", "Are you sure you want to exit Lintrove?");
 }
 
 void TMainForm::FormClose() {
@@ -1013,7 +1017,7 @@ void TMainForm::PumpMessage() {
     if (now >= NextFlushMs) FlushStatus();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     NextPumpMs = CoarseMilliseconds() + PumpIntervalMs;
-    if (OnPump) OnPump();
+    if (FServices.OnPump) FServices.OnPump();
 }
 
 void TMainForm::ShowTrayNotice(const QString& tip) {
@@ -1047,7 +1051,8 @@ void TMainForm::SplashTimerTimer() {
     for (const std::string& line : RecoverInterruptedReplaces())
         recovered << QString::fromStdString(line);
     if (!recovered.isEmpty())
-        Message(QString::fromUtf8(ProductName), "Interrupted replace", recovered.join("\n\n"));
+        FServices.Message(QString::fromUtf8(ProductName), "Interrupted replace",
+                          recovered.join("\n\n"));
     if (!PrimaryInstance) return; // a New Window opens idle
     SearchData.SearchFilesInList = false;
     std::string parFile;
@@ -1055,9 +1060,9 @@ void TMainForm::SplashTimerTimer() {
     switch (code) {
     case TSearchData::StartIdle:
         if (!ProgramData.ExpertMode) {
-            if (ExecDialog(*SearchWizardDlg) == QDialog::Accepted) RunSearch();
+            if (FServices.ExecDialog(*SearchWizardDlg) == QDialog::Accepted) RunSearch();
         } else if (ProgramData.ShowDlgOnStart) {
-            if (ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
+            if (FServices.ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
         }
         break;
     case TSearchData::StartParFile:
@@ -1067,7 +1072,7 @@ void TMainForm::SplashTimerTimer() {
         RunSearch();
         break;
     case TSearchData::StartFolderDialog:
-        if (ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
+        if (FServices.ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
         break;
     case TSearchData::StartSearch:
         RunSearch();
@@ -1093,7 +1098,7 @@ void TMainForm::RunSearch() {
 bool TMainForm::RunSearchDialog() {
     QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*SearchDlg)
                                              : static_cast<QDialog&>(*SearchWizardDlg);
-    return ExecDialog(dialog) == QDialog::Accepted;
+    return FServices.ExecDialog(dialog) == QDialog::Accepted;
 }
 
 void TMainForm::StartClick() {
@@ -1112,14 +1117,14 @@ void TMainForm::SearchAgainClick() {
 }
 
 void TMainForm::OpenSearchClick() {
-    const QString file = ChooseOpenFile("Open", "Search parameters (*.par *.PAR)");
+    const QString file = FServices.ChooseOpenFile("Open", "Search parameters (*.par *.PAR)");
     if (file.isEmpty()) return;
     DataINI.FileName = file.toStdString();
     SearchData.LoadFromProfile(DataINI);
 }
 
 void TMainForm::PreferencesMenuItemClick() {
-    ExecDialog(*PreferencesDlg);
+    FServices.ExecDialog(*PreferencesDlg);
 }
 
 void TMainForm::HelpContentsClick() {
@@ -1191,10 +1196,11 @@ void TMainForm::FileListBoxClick() {
     TFileData* before = ProgramData.SelectedItem;
     FindSelectedFile();
     if (ProgramData.SelectedItem != before && ProgramData.SelectedItem) {
-        if (ViewMode == 0 || ViewMode == 1) ViewMode = 2;
-        if (ViewMode == 2) {
+        if (ViewMode == ViewModeNone || ViewMode == ViewModeAllMatches)
+            ViewMode = ViewModeFileMatches;
+        if (ViewMode == ViewModeFileMatches) {
             ShowFile(ViewMatches);
-        } else if (ViewMode == 3) {
+        } else if (ViewMode == ViewModeWholeFile) {
             ShowFile(ViewWholeFile);
             GotoMatch();
         }
@@ -1304,9 +1310,9 @@ const char* TooLargeTitle = "Results file is over 1Gb in size.";
 void TMainForm::OpenDocumentInBrowser() {
     const QString name = QString::fromStdString(HTMLWin->DocumentFileName());
     if (name.isEmpty()) return;
-    if (!OpenUrl(QUrl::fromLocalFile(name)))
-        Message(QString::fromUtf8(ProductName), "Execution Error",
-                "There is no application associated with the given filename extension.");
+    if (!FServices.OpenUrl(QUrl::fromLocalFile(name)))
+        FServices.Message(QString::fromUtf8(ProductName), "Execution Error",
+                          "There is no application associated with the given filename extension.");
 }
 
 void TMainForm::ShowFile(int kind) {
@@ -1316,8 +1322,8 @@ void TMainForm::ShowFile(int kind) {
     const QString name = QString::fromStdString(file->FileName);
     const bool whole = kind == ViewWholeFile || (kind == ViewAsLast && WholeFileView);
     if (whole && file->Size > WholeFileLimit) {
-        Message("Can't load file", "The file is too large",
-                "Lintrove cannot load " + name + " because it is over 1 Mb in size.");
+        FServices.Message("Can't load file", "The file is too large",
+                          "Lintrove cannot load " + name + " because it is over 1 Mb in size.");
         FileListBox->SelectRow(row);
         return;
     }
@@ -1336,10 +1342,11 @@ void TMainForm::ShowFile(int kind) {
     ProgramData.ViewedFile = file;
     HTMLWin->EndDocument();
     if (HTMLWin->IsTooLarge() &&
-        AskYesNo(TooLargeTitle, "There are too many results to display efficiently in Lintrove. "
-                                "Would you like to load it into your browser?"))
+        FServices.AskYesNo(TooLargeTitle,
+                           "There are too many results to display efficiently in Lintrove. "
+                           "Would you like to load it into your browser?"))
         OpenDocumentInBrowser();
-    ViewContent = 1;
+    ViewContent = ViewContentFile;
     if (HTMLWin->IsTooLarge()) ViewNotShown();
     SetStatusText(QString());
     ProgressBar->setValue(0);
@@ -1352,7 +1359,7 @@ void TMainForm::ShowFile(int kind) {
 }
 
 void TMainForm::ShowAllMatches() {
-    ViewMode = 1;
+    ViewMode = ViewModeAllMatches;
     TResultsModel* model = FileListBox->Model();
     if (ProgramData.RunState == RunStateIdle && model->Count() > 0) {
         if (ProgramData.SelectedItem) {
@@ -1372,12 +1379,13 @@ void TMainForm::ShowAllMatches() {
             WriteAllMatches(*HTMLWin, files, DetailsText(0).toStdString(),
                             [this](int i) { ProgressBar->setValue(i); });
         });
-        ViewContent = 2;
+        ViewContent = ViewContentAllMatches;
         SetStatusText(QString());
         ProgressBar->setValue(0);
         if (HTMLWin->IsTooLarge()) {
-            if (AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
-                                        "Lintrove. Would you like to view them into your browser?"))
+            if (FServices.AskYesNo(TooLargeTitle,
+                                   "There are too many results to display efficiently in "
+                                   "Lintrove. Would you like to view them into your browser?"))
                 OpenDocumentInBrowser();
             ViewNotShown();
         }
@@ -1392,7 +1400,7 @@ void TMainForm::ViewNotShown() {
     // view's name. The document file stays for the browser and Save As.
     HTMLWindow->Unload();
     SetDetailsText(1, QString());
-    ViewContent = 0;
+    ViewContent = ViewContentNothing;
     ProgramData.ViewedFile = nullptr;
     CurrentMatch = -1;
 }
@@ -1417,7 +1425,7 @@ void TMainForm::ViewAllClick() {
 }
 
 void TMainForm::MatchesOnlyClick() {
-    ViewMode = 2;
+    ViewMode = ViewModeFileMatches;
     SelectFirstRowIfNone();
     ShowFile(ViewMatches);
     UpdateCommandStates();
@@ -1426,7 +1434,7 @@ void TMainForm::MatchesOnlyClick() {
 }
 
 void TMainForm::WholeFileClick() {
-    ViewMode = 3;
+    ViewMode = ViewModeWholeFile;
     SelectFirstRowIfNone();
     HTMLWin->ShowMatchesOnly = false; // whole lines, not only the matched text
     ShowFile(ViewWholeFile);
@@ -1436,14 +1444,14 @@ void TMainForm::WholeFileClick() {
 
 void TMainForm::ViewMatchesClick() {
     ShowFile(ViewMatches);
-    ViewMode = 2;
+    ViewMode = ViewModeFileMatches;
     UpdateCommandStates();
     UpdateViewButtons();
 }
 
 void TMainForm::ViewFileClick() {
     ShowFile(ViewWholeFile);
-    ViewMode = 3;
+    ViewMode = ViewModeWholeFile;
     UpdateCommandStates();
     UpdateViewButtons();
 }
@@ -1454,7 +1462,7 @@ void TMainForm::NextFileClick() {
     const int pos = SelectedPos();
     const int target = pos < 0 ? 0 : std::min(pos + 1, n - 1);
     ProgramData.SelectedItem = FileListBox->Model()->Record(target);
-    if (ViewMode == 0 || ViewMode == 1) ViewMode = 2;
+    if (ViewMode == ViewModeNone || ViewMode == ViewModeAllMatches) ViewMode = ViewModeFileMatches;
     ShowFile(ViewAsLast);
     UpdateViewButtons();
     FocusList();
@@ -1484,9 +1492,9 @@ void TMainForm::PreviousMatchButton_Click() {
 }
 
 void TMainForm::RenderAgain() {
-    if (ViewContent == 1)
+    if (ViewContent == ViewContentFile)
         ShowFile(ViewAsLast);
-    else if (ViewContent == 2)
+    else if (ViewContent == ViewContentAllMatches)
         ShowAllMatches();
 }
 
@@ -1550,7 +1558,7 @@ void TMainForm::ReplaceClick() {
     QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*ReplaceDlg)
                                              : static_cast<QDialog&>(*ReplaceWizardDlg);
     static_assert(TReplaceDlg::PreviewResult == TReplaceWizardDlg::PreviewResult);
-    const int result = ExecDialog(dialog);
+    const int result = FServices.ExecDialog(dialog);
     if (result == TReplaceDlg::PreviewResult) {
         // The same run over the same records, changing nothing.
         ReplaceEngine->Preview(FileList, ProgramData.SelectedItem);
@@ -1563,8 +1571,9 @@ void TMainForm::ReplaceClick() {
         return;
     }
     if (HTMLWin->IsTooLarge()) {
-        if (AskYesNo(TooLargeTitle, "There are too many results to display efficiently in "
-                                    "Lintrove. Would you like to load it into your browser?"))
+        if (FServices.AskYesNo(TooLargeTitle,
+                               "There are too many results to display efficiently in "
+                               "Lintrove. Would you like to load it into your browser?"))
             OpenDocumentInBrowser();
         ViewNotShown();
     }
@@ -1600,7 +1609,7 @@ void TMainForm::SaveSearchClick() {
     for (const TSaveFileType& type : SaveFileTypes)
         filters << QString::fromLatin1(type.Filter);
     int index = 0;
-    const QString chosen = ChooseSaveFile(filters, index);
+    const QString chosen = FServices.ChooseSaveFile(filters, index);
     if (chosen.isEmpty()) return;
     const std::string name = WithDefaultExtension(ToBytes(chosen), index);
     const QString title = QString::fromLatin1(SaveFailedTitle);
@@ -1610,19 +1619,21 @@ void TMainForm::SaveSearchClick() {
         DataINI.FileName = name;
         DataINI.BeginUpdate();
         SearchData.SaveToProfile(DataINI);
-        if (!DataINI.EndUpdate()) Alert(title, QString::fromLatin1(WriteFailedText), false);
+        if (!DataINI.EndUpdate())
+            FServices.Alert(title, QString::fromLatin1(WriteFailedText), false);
         break;
     }
     case TSaveKind::FileList:
         if (!SaveCsv(name, ListedRowTexts()))
-            Alert(title, QString::fromLatin1(WriteFailedText), false);
+            FServices.Alert(title, QString::fromLatin1(WriteFailedText), false);
         break;
     case TSaveKind::Html:
-        if (!HTMLWin->SaveCopy(name)) Alert(title, QString::fromLatin1(SaveFailedText), true);
+        if (!HTMLWin->SaveCopy(name))
+            FServices.Alert(title, QString::fromLatin1(SaveFailedText), true);
         break;
     case TSaveKind::PlainText:
         if (!SavePlainText(name, ToBytes(HTMLWindow->toPlainText())))
-            Alert(title, QString::fromLatin1(WriteFailedText), false);
+            FServices.Alert(title, QString::fromLatin1(WriteFailedText), false);
         break;
     case TSaveKind::Nothing:
         break;
@@ -1631,7 +1642,7 @@ void TMainForm::SaveSearchClick() {
 
 void TMainForm::PrintClick() {
     PrintDlg->SetViewAvailable(HTMLWindow->HasDocument());
-    if (ExecDialog(*PrintDlg) != QDialog::Accepted) return;
+    if (FServices.ExecDialog(*PrintDlg) != QDialog::Accepted) return;
     const bool view = PrintDlg->ViewWindowChosen();
     // A printer of this job's own: one left active by a failed job would
     // refuse this one.
@@ -1647,7 +1658,7 @@ void TMainForm::PrintClick() {
     } else {
         done = PrintTextLines(job, PrintedListLines(ToBytes(DetailsText(0)), ListedRowTexts()));
     }
-    if (!done) Alert("Error", PrintErrorMessage(job), false);
+    if (!done) FServices.Alert("Error", PrintErrorMessage(job), false);
 }
 
 bool TMainForm::ChoosePrintDestination(QPrinter& job, bool view) {
@@ -1657,7 +1668,7 @@ bool TMainForm::ChoosePrintDestination(QPrinter& job, bool view) {
     QPrintDialog dialog(&job, this);
     dialog.setObjectName("PrintDestinationDlg");
     SetUpPrintDialog(dialog, tr("Print"));
-    if (ExecDialog(dialog) != QDialog::Accepted) return false;
+    if (FServices.ExecDialog(dialog) != QDialog::Accepted) return false;
     // The printer and its settings stay the window's, as Print Setup's
     // would; a file is this job's only, so the next Print asks for its own
     // instead of writing over this one.
@@ -1673,7 +1684,7 @@ bool TMainForm::ChoosePrintDestination(QPrinter& job, bool view) {
 void TMainForm::PrintSetupClick() {
     // Printing to a file not named yet, the dialog proposes one after this.
     Printer->setDocName(QString::fromLatin1(PrintedListTitle));
-    SetUpPrinter(*Printer);
+    FServices.SetUpPrinter(*Printer);
 }
 
 // ---- Open, edit, extract ---------------------------------------------------
@@ -1685,9 +1696,11 @@ bool TMainForm::SelectedFileOnDisk(std::string& path) {
         path = file->FullPath;
         return true;
     }
-    if (ChooseFolderAndExtract(this, *file, path, UnzipFolderChooser, ReplaceExistingQuestion))
+    if (ChooseFolderAndExtract(this, *file, path, FServices.UnzipFolderChooser,
+                               FServices.ReplaceExistingQuestion))
         return true;
-    Alert(QString::fromLatin1(NotExtractedTitle), QString::fromLatin1(NotExtractedText), false);
+    FServices.Alert(QString::fromLatin1(NotExtractedTitle), QString::fromLatin1(NotExtractedText),
+                    false);
     return false;
 }
 
@@ -1695,10 +1708,10 @@ void TMainForm::PopupLaunchClick() {
     FindSelectedFile();
     std::string path;
     if (!ProgramData.SelectedItem || !SelectedFileOnDisk(path)) return;
-    const int result = OpenWithProgram(path);
+    const int result = FServices.OpenWithProgram(path);
     if (result <= 32)
-        Message(QString::fromUtf8(ProductName), QString::fromLatin1(ExecutionErrorTitle),
-                FromBytes(ShellErrorText(result)));
+        FServices.Message(QString::fromUtf8(ProductName), QString::fromLatin1(ExecutionErrorTitle),
+                          FromBytes(ShellErrorText(result)));
 }
 
 void TMainForm::PopupEditClick() {
@@ -1715,8 +1728,10 @@ void TMainForm::PopupExtractClick() {
     const TFileData* file = ProgramData.SelectedItem;
     if (!file || !file->InZip) return;
     std::string path;
-    if (!ChooseFolderAndExtract(this, *file, path, UnzipFolderChooser, ReplaceExistingQuestion))
-        Alert(QString::fromLatin1(NotExtractedTitle), QString::fromLatin1(NotExtractedText), false);
+    if (!ChooseFolderAndExtract(this, *file, path, FServices.UnzipFolderChooser,
+                                FServices.ReplaceExistingQuestion))
+        FServices.Alert(QString::fromLatin1(NotExtractedTitle),
+                        QString::fromLatin1(NotExtractedText), false);
 }
 
 void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column) {
@@ -1734,12 +1749,13 @@ void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column)
     TEditorRequest request{path, pos.Line, pos.Column, LastRunSearch.SearchString};
     request.TextReaderLines = owner && owner->FileClass == FileClassText;
     const TEditorStart started =
-        RunEditorCommand(ProgramData.EditorCommand, request, EditorStarter);
+        RunEditorCommand(ProgramData.EditorCommand, request, FServices.EditorStarter);
     // A start that failed is not reported (the user's template may name
     // anything); a temporary ZIP copy is.
     if (started == TEditorStart::RefusedZipCopy)
-        Message(QString::fromLatin1(ZipCopyInfoCaption), QString::fromLatin1(ZipCopyInfoTitle),
-                QString::fromLatin1(ZipCopyInfoText));
+        FServices.Message(QString::fromLatin1(ZipCopyInfoCaption),
+                          QString::fromLatin1(ZipCopyInfoTitle),
+                          QString::fromLatin1(ZipCopyInfoText));
 }
 
 } // namespace lintrove

@@ -10,7 +10,7 @@
 // reads. A command the window cannot carry out yet stays disabled.
 //
 // One thread: a search and the building of a view pump events (PumpMessage),
-// so commands run nested inside them; RunState (1 searching, 2 loading a
+// so commands run nested inside them; RunState (searching, loading a
 // view) keeps every command that would start a second long operation
 // disabled, and the list and the links refuse to start a view meanwhile. No
 // exception leaves a command or event handler: each is caught at the
@@ -28,6 +28,7 @@
 #include "platform/process/Launcher.h"
 #include "ui/CommandStates.h"
 #include "ui/ShellInfo.h"
+#include "ui/WindowServices.h"
 
 #include <QMainWindow>
 
@@ -146,55 +147,20 @@ public:
     TPrintDlg* PrintDlg = nullptr;
     THelpWindow* HelpWindow = nullptr;
 
-    // Services the window calls out to, replaceable so tests never wait on
-    // a user: a Yes/No question (caption, text; true for Yes), the general
-    // error report, the shared message dialog (caption, title, text), the
-    // modal showing of a dialog (its result), the desktop's opener (false
-    // when nothing could open the address), and the start of a detached
-    // program (New Window).
-    std::function<bool(const QString&, const QString&)> AskYesNo;
-    std::function<void(const QString&)> ReportError;
-    std::function<void(const QString&, const QString&, const QString&)> Message;
-    std::function<int(QDialog&)> ExecDialog;
-    std::function<bool(const QUrl&)> OpenUrl;
-    std::function<bool(const QString&, const QStringList&)> StartProgram;
-    // Asks for a parameter file to open (caption, filter); empty when cancelled.
-    std::function<QString(const QString&, const QString&)> ChooseOpenFile;
-    // Asks for the name to save as, offering filters (the overwrite question
-    // included); filterIndex comes in as the filter shown first and goes out
-    // as the one chosen. Empty when cancelled.
-    std::function<QString(const QStringList& filters, int& filterIndex)> ChooseSaveFile;
-    // A message box of title and text with OK (and Cancel when asked); the
-    // answer is not used.
-    std::function<void(const QString& title, const QString& text, bool withCancel)> Alert;
-    // The confirmation of one replacement (the replace run's question).
-    std::function<TConfirmAnswer(const std::string& fullPath, int32_t lineNumber,
-                                 const std::string& line, const std::string& candidate)>
-        ConfirmReplace;
-    // The desktop's printer set-up on the window's printer; true when confirmed.
-    std::function<bool(QPrinter&)> SetUpPrinter;
-    // Opens a file with its associated program; the result code of
-    // Launcher.h (32 or less: failed).
-    std::function<int(const std::string&)> OpenWithProgram;
-    // The "Unzip To" folder browser (empty when cancelled) and the question
-    // before an extraction replaces a file.
-    std::function<QString(QWidget*, const QString&)> UnzipFolderChooser;
-    std::function<bool(QWidget*)> ReplaceExistingQuestion;
-    // Starts the editor's words as a detached process (empty: StartDetached).
-    TProcessStarter EditorStarter;
+    // What the window asks of the user and the desktop (tests replace it).
+    TWindowServices& Services() { return FServices; }
+
     // The command-line parameters the start-up step reads (program name
     // and New Window marker left out).
     TStringList CommandLine;
-    // Called whenever PumpMessage lets events through (tests press Stop here).
-    std::function<void()> OnPump;
     // PumpMessage lets events through at most this often.
     int PumpIntervalMs = 20;
     // A search's status texts, progress and new rows are painted at most this often.
     int StatusIntervalMs = 50;
 
     // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
-    int ViewMode = 0;    // 0 none, 1 all matches, 2 matches of a file, 3 whole file
-    int ViewContent = 0; // 0 nothing to render again, 1 one file, 2 all matches
+    TViewMode ViewMode = ViewModeNone;
+    TViewContent ViewContent = ViewContentNothing;
     bool WholeFileView = false;
     int CurrentMatch = -1;
     bool AbortLoad = false;
@@ -337,6 +303,7 @@ private:
     bool SelectedFileOnDisk(std::string& path);
     std::vector<TRowTexts> ListedRowTexts() const;
 
+    TWindowServices FServices;
     bool Shown = false;
     bool Closed = false;
     int BusyDepth = 0;

@@ -8,7 +8,7 @@
 namespace lintrove {
 
 void TWindowHost::SetRunState(int runState) {
-    Form.ProgramData.RunState = static_cast<uint8_t>(runState);
+    Form.ProgramData.RunState = static_cast<TRunState>(runState);
     // The end of a run paints what it set last.
     if (runState == RunStateIdle) Form.FlushStatus();
     Form.UpdateCommandStates();
@@ -17,10 +17,10 @@ void TWindowHost::SetBusyCursor(bool busy) {
     Form.SetBusyCursor(busy);
 }
 void TWindowHost::SetViewMode(int viewMode) {
-    Form.ViewMode = viewMode;
+    Form.ViewMode = static_cast<TViewMode>(viewMode);
 }
 void TWindowHost::SetViewContent(int viewContent) {
-    Form.ViewContent = viewContent;
+    Form.ViewContent = static_cast<TViewContent>(viewContent);
 }
 void TWindowHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
@@ -67,8 +67,8 @@ void TWindowHost::SetDetailsText(int panel, const std::string& text) {
 }
 void TWindowHost::ShowInfo(const std::string& caption, const std::string& title,
                            const std::string& text) {
-    Form.Message(QString::fromStdString(caption), QString::fromStdString(title),
-                 QString::fromStdString(text));
+    Form.Services().Message(QString::fromStdString(caption), QString::fromStdString(title),
+                            QString::fromStdString(text));
 }
 void TWindowHost::PumpMessage() {
     // A search calls this after every line, most lines take far less time

@@ -29,7 +29,7 @@ void TWindowReplaceHost::SetDetailsText(int panel, const std::string& text) {
     Form.SetDetailsText(panel, QString::fromStdString(text));
 }
 void TWindowReplaceHost::SetViewContent(int viewContent) {
-    Form.ViewContent = viewContent;
+    Form.ViewContent = static_cast<TViewContent>(viewContent);
 }
 void TWindowReplaceHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
@@ -37,7 +37,7 @@ void TWindowReplaceHost::UpdateCommandStates() {
 TConfirmAnswer TWindowReplaceHost::ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
                                                   const std::string& line,
                                                   const std::string& candidate) {
-    return Form.ConfirmReplace(fullPath, lineNumber, line, candidate);
+    return Form.Services().ConfirmReplace(fullPath, lineNumber, line, candidate);
 }
 
 void TWindowReplaceHost::PreviewPiece(const TPreviewPiece& piece) {
@@ -66,11 +66,11 @@ void TWindowReplaceHost::PreviewPiece(const TPreviewPiece& piece) {
 
 bool TWindowReplaceHost::ReplaceWithoutUndo(int64_t needed, int64_t limit) {
     const auto mib = [](int64_t bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
-    return Form.AskYesNo("Replace without undo",
-                         "The original files this replace changes (up to " + mib(needed) +
-                             " MiB) do not fit in the undo journal, which keeps at most " +
-                             mib(limit) +
-                             " MiB.\n\nReplace anyway, without the possibility to undo it?");
+    return Form.Services().AskYesNo(
+        "Replace without undo", "The original files this replace changes (up to " + mib(needed) +
+                                    " MiB) do not fit in the undo journal, which keeps at most " +
+                                    mib(limit) +
+                                    " MiB.\n\nReplace anyway, without the possibility to undo it?");
 }
 
 } // namespace lintrove

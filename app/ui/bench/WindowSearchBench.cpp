@@ -109,15 +109,16 @@ int main(int argc, char* argv[]) {
     form.ProgramData.ShowDlgOnStart = false;
     form.ProgramData.OMWAS = false;
     form.ProgramData.ExitConfirm = false;
-    form.Message = [](const QString& caption, const QString& title, const QString& text) {
+    form.Services().Message = [](const QString& caption, const QString& title,
+                                 const QString& text) {
         std::fprintf(stderr, "%s: %s %s\n", qPrintable(caption), qPrintable(title),
                      qPrintable(text));
     };
-    form.ReportError = [](const QString& text) {
+    form.Services().ReportError = [](const QString& text) {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     };
-    form.AskYesNo = [](const QString&, const QString&) { return false; };
-    form.ExecDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    form.Services().AskYesNo = [](const QString&, const QString&) { return false; };
+    form.Services().ExecDialog = [](QDialog&) { return int(QDialog::Rejected); };
 
     if (!hidden) {
         form.show();
@@ -136,7 +137,7 @@ int main(int argc, char* argv[]) {
     }
     // How often the run let events through.
     long pumps = 0;
-    form.OnPump = [&pumps] { ++pumps; };
+    form.Services().OnPump = [&pumps] { ++pumps; };
 
     form.CommandLine = parameters;
     QElapsedTimer clock;

@@ -93,7 +93,7 @@ class PrintTest : public QObject {
                 if (qobject_cast<QPrintDialog*>(&dialog) && Destination) return Destination(dialog);
                 return int(QDialog::Rejected);
             };
-            Form.Alert = [this](const QString& title, const QString& text, bool) {
+            Form.Services().Alert = [this](const QString& title, const QString& text, bool) {
                 Alerts << title + "|" + text;
             };
         }
@@ -150,7 +150,7 @@ private slots:
 
         // A job that cannot start says why.
         const QString missing = OutFile("missing/list.pdf");
-        w.Form.SetUpPrinter = [&](QPrinter& printer) {
+        w.Form.Services().SetUpPrinter = [&](QPrinter& printer) {
             printer.setOutputFileName(missing);
             return true;
         };
@@ -162,7 +162,7 @@ private slots:
 
         // Print Setup still changes the printer, and the view prints there.
         const QString view = OutFile("view.pdf");
-        w.Form.SetUpPrinter = [&](QPrinter& printer) {
+        w.Form.Services().SetUpPrinter = [&](QPrinter& printer) {
             printer.setOutputFileName(view);
             return true;
         };

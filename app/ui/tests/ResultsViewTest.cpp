@@ -129,11 +129,11 @@ private slots:
                  QString("three.txt"));
         QCOMPARE(w.Form.DetailsText(1), QString("three.txt (Matches only)"));
         // Header clicks are ignored unless idle.
-        w.Form.ProgramData.RunState = 1;
+        w.Form.ProgramData.RunState = RunStateSearching;
         const QStringList before = w.Names();
         ClickHeader(w, "Name");
         QCOMPARE(w.Names(), before);
-        w.Form.ProgramData.RunState = 0;
+        w.Form.ProgramData.RunState = RunStateIdle;
     }
 
     void popupMenuShowsWhatTheSelectionAllows() {
@@ -331,7 +331,7 @@ private slots:
         w.Form.FindSelectedFile();
         int renders = 0;
         bool fancyBefore = w.Form.HTMLWin->Fancy;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (w.Form.ProgramData.RunState != 2 || renders++) return;
             w.Form.HTMLWindowHotSpotClick("TogglePlain");
         };
@@ -349,7 +349,7 @@ private slots:
         w.Search(Files->path().toStdString(), "hello");
         ClickHeader(w, "Name");
         int pumps = 0;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (w.Form.ProgramData.RunState != 2) return;
             if (++pumps == 60) {
                 QVERIFY(!w.Enabled("ViewAllButton"));

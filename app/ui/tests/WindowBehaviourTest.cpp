@@ -149,7 +149,7 @@ private slots:
         ShowActive(w);
         w.Search(Folder(), "hello");
         int starts = 0;
-        w.Form.EditorStarter = [&](const std::vector<std::string>&) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>&) {
             ++starts;
             return true;
         };
@@ -178,7 +178,7 @@ private slots:
         TTestWindow w;
         ShowActive(w);
         bool pressed = false;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (pressed || w.Form.ProgramData.RunState != RunStateSearching || w.Rows() < 2) return;
             pressed = true;
             QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Escape);
@@ -238,7 +238,7 @@ private slots:
         w.Form.show();
         bool refused = false;
         QString said;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (refused || w.Form.ProgramData.RunState != RunStateSearching) return;
             refused = !w.Form.close();
             said = w.Form.statusBar()->currentMessage();
@@ -269,7 +269,7 @@ private slots:
         // File > Open of other parameters changes the search text, not the list.
         const std::string par = WriteFile(
             *Files, "other.par", "[General Search Parameters]\r\nSearch String=goodbye\r\n");
-        w.Form.ChooseOpenFile = [&](const QString&, const QString&) {
+        w.Form.Services().ChooseOpenFile = [&](const QString&, const QString&) {
             return QString::fromStdString(par);
         };
         w.Form.Command("OpenSearchMenuItem")->trigger();

@@ -112,14 +112,15 @@ private slots:
             return dlg->result();
         };
         std::vector<TConfirmCall> asked;
-        w.Form.ConfirmReplace = [&](const std::string& path, int32_t line, const std::string& now,
-                                    const std::string& candidate) {
+        w.Form.Services().ConfirmReplace = [&](const std::string& path, int32_t line,
+                                               const std::string& now,
+                                               const std::string& candidate) {
             asked.push_back({path, line, now, candidate});
             // Keep the second "hello" of alpha.txt.
             return BaseName(path) == "alpha.txt" && line == 3 ? TConfirmAnswer::No
                                                               : TConfirmAnswer::Yes;
         };
-        w.Form.ViewContent = 1;
+        w.Form.ViewContent = lintrove::ViewContentFile;
         w.Form.Command("ReplaceButton")->trigger();
 
         QCOMPARE(w.Dialogs, QStringList({"ReplaceDlg"}));
@@ -171,8 +172,8 @@ private slots:
             return dlg->result();
         };
         int questions = 0;
-        w.Form.ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
-                                    const std::string&) {
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+                                               const std::string&) {
             ++questions;
             return TConfirmAnswer::CancelAll;
         };
@@ -195,8 +196,8 @@ private slots:
         w.Form.ProgramData.ExpertMode = true;
         SearchSorted(w);
         int questions = 0;
-        w.Form.ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
-                                    const std::string&) {
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+                                               const std::string&) {
             ++questions;
             return TConfirmAnswer::Yes;
         };
@@ -233,7 +234,7 @@ private slots:
         QString answer;
         int answerIndex = 0;
         QStringList offered;
-        w.Form.ChooseSaveFile = [&](const QStringList& filters, int& index) {
+        w.Form.Services().ChooseSaveFile = [&](const QStringList& filters, int& index) {
             offered = filters;
             index = answerIndex;
             return answer;
@@ -278,11 +279,11 @@ private slots:
         SearchSorted(w);
         w.Form.Command("ViewAllButton")->trigger();
         QStringList alerts;
-        w.Form.Alert = [&](const QString& title, const QString& text, bool withCancel) {
+        w.Form.Services().Alert = [&](const QString& title, const QString& text, bool withCancel) {
             alerts << title + "|" + text + (withCancel ? "|OK Cancel" : "|OK");
         };
         QString answer;
-        w.Form.ChooseSaveFile = [&](const QStringList&, int&) { return answer; };
+        w.Form.Services().ChooseSaveFile = [&](const QStringList&, int&) { return answer; };
         const QString missing = Files->filePath("no/such/folder/");
         const QString writeFailed = QString("Save failed|") + WriteFailedText + "|OK";
         const struct {
@@ -344,7 +345,7 @@ private slots:
         w.Form.Command("PrintMenuItem")->trigger();
         QVERIFY(!QFile::exists(out.filePath("cancelled.pdf")));
         QStringList alerts;
-        w.Form.Alert = [&](const QString& title, const QString& text, bool) {
+        w.Form.Services().Alert = [&](const QString& title, const QString& text, bool) {
             alerts << title + "|" + text;
         };
         w.DialogResult = [](QDialog& dialog) {
@@ -360,7 +361,7 @@ private slots:
     void printSetupWorksOnThePrinterOfPrint() {
         TTestWindow w;
         QPrinter* given = nullptr;
-        w.Form.SetUpPrinter = [&](QPrinter& printer) {
+        w.Form.Services().SetUpPrinter = [&](QPrinter& printer) {
             given = &printer;
             return true;
         };
@@ -379,7 +380,7 @@ private slots:
         SearchSorted(w);
         QStringList opened;
         int code = OpenSucceeded;
-        w.Form.OpenWithProgram = [&](const std::string& path) {
+        w.Form.Services().OpenWithProgram = [&](const std::string& path) {
             opened << QString::fromStdString(path);
             return code;
         };
@@ -408,7 +409,7 @@ private slots:
         w.Form.show();
         SearchSorted(w);
         std::vector<std::vector<std::string>> started;
-        w.Form.EditorStarter = [&](const std::vector<std::string>& argv) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>& argv) {
             started.push_back(argv);
             return true;
         };
@@ -455,7 +456,7 @@ private slots:
         w.Search(tree.path().toStdString(), "hello");
         QCOMPARE(w.Rows(), 1);
         std::vector<std::vector<std::string>> started;
-        w.Form.EditorStarter = [&](const std::vector<std::string>& argv) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>& argv) {
             started.push_back(argv);
             return true;
         };
@@ -501,26 +502,26 @@ private slots:
         QTemporaryDir out;
         QString folder = out.path();
         QStringList browsed;
-        w.Form.UnzipFolderChooser = [&](QWidget*, const QString& initial) {
+        w.Form.Services().UnzipFolderChooser = [&](QWidget*, const QString& initial) {
             browsed << initial;
             return folder;
         };
         bool replace = false;
         int asked = 0;
-        w.Form.ReplaceExistingQuestion = [&](QWidget*) {
+        w.Form.Services().ReplaceExistingQuestion = [&](QWidget*) {
             ++asked;
             return replace;
         };
         QStringList alerts, opened;
-        w.Form.Alert = [&](const QString& title, const QString& text, bool) {
+        w.Form.Services().Alert = [&](const QString& title, const QString& text, bool) {
             alerts << title + "|" + text;
         };
-        w.Form.OpenWithProgram = [&](const std::string& path) {
+        w.Form.Services().OpenWithProgram = [&](const std::string& path) {
             opened << QString::fromStdString(path);
             return OpenSucceeded;
         };
         std::vector<std::vector<std::string>> edited;
-        w.Form.EditorStarter = [&](const std::vector<std::string>& argv) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>& argv) {
             edited.push_back(argv);
             return true;
         };
@@ -593,13 +594,13 @@ private slots:
         for (int i = 0; i < 20; ++i)
             WriteFile(*Files, QString("more%1.txt").arg(i), "hello\n");
         QStringList during;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (w.Form.ProgramData.RunState != RunStateSearching || w.Rows() < 1) return;
             for (const char* name :
                  {"SaveSearchButton", "SaveSearchMenuItem", "PrintButton", "PrintMenuItem",
                   "PrintSetupMenuItem", "ReplaceButton", "ReplaceMenuItem"})
                 during << QString("%1=%2").arg(name).arg(w.Enabled(name));
-            w.Form.OnPump = nullptr;
+            w.Form.Services().OnPump = nullptr;
         };
         w.Search(Files->path().toStdString(), "hello");
         QCOMPARE(during, QStringList({"SaveSearchButton=0", "SaveSearchMenuItem=0", "PrintButton=0",

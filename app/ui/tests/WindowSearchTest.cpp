@@ -100,7 +100,7 @@ private slots:
         TTestWindow w;
         w.Form.show();
         QStringList states;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (w.Form.ProgramData.RunState != 1 || w.Rows() < 2) return;
             // What the toolbar offers while the search runs.
             for (const char* name :
@@ -110,7 +110,7 @@ private slots:
                 states << QString("%1=%2").arg(name).arg(w.Enabled(name));
             QVERIFY(!w.Form.close()); // refused while busy
             w.Form.Command("StopButton")->trigger();
-            w.Form.OnPump = nullptr;
+            w.Form.Services().OnPump = nullptr;
         };
         w.Search(Files->path().toStdString(), "hello");
         QCOMPARE(states,
@@ -140,7 +140,7 @@ private slots:
         // Every call is taken at once; what the screen shows may lag behind.
         QStringList seen;
         int lagging = 0;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (w.Form.ProgramData.RunState != 1) return;
             seen << w.Form.StatusText();
             if (w.Form.ProgressPosition() != w.Form.SearchStats.FilesSearched) ++lagging;
@@ -184,7 +184,7 @@ private slots:
         w.Form.show();
         w.Form.PumpIntervalMs = 20; // as the window runs
         int pumps = 0;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (++pumps == 1) w.Form.Command("StopButton")->trigger();
         };
         w.Search(Files->path().toStdString(), "hello");
@@ -207,7 +207,7 @@ private slots:
         QAction* stop = w.Form.Command("StopMenuItem");
         int pumps = 0;
         bool shown = false;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (w.Form.ProgramData.RunState != 1) return;
             ++pumps;
             if (pumps == 1) search->popup(w.Form.mapToGlobal(QPoint(40, 40)));
@@ -234,7 +234,7 @@ private slots:
         QTreeView* list = w.Form.FileListBox->Details();
         bool clicked = false;
         int selectedDuringRun = -1;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (clicked || w.Form.ProgramData.RunState != 1) return;
             if (w.Form.FileListBox->Model()->rowCount() < 2) return;
             clicked = true;
@@ -406,7 +406,9 @@ private slots:
 
     void anExceptionInACommandIsReportedNotPropagated() {
         TTestWindow w;
-        w.Form.OpenUrl = [](const QUrl&) -> bool { throw std::runtime_error("opener broke"); };
+        w.Form.Services().OpenUrl = [](const QUrl&) -> bool {
+            throw std::runtime_error("opener broke");
+        };
         w.Form.PopupItem("OpenInBrowser")->trigger();
         QCOMPARE(w.Errors, QStringList({"opener broke"}));
     }

@@ -32,23 +32,24 @@ public:
         Form.CommandLine = std::move(commandLine);
         Form.PumpIntervalMs = 0;
         Form.ProgramData.ExitConfirm = false;
-        Form.AskYesNo = [this](const QString& caption, const QString& text) {
+        Form.Services().AskYesNo = [this](const QString& caption, const QString& text) {
             Questions << caption + "|" + text;
             return Answer;
         };
-        Form.ReportError = [this](const QString& text) { Errors << text; };
-        Form.Message = [this](const QString& c, const QString& t, const QString& x) {
+        Form.Services().ReportError = [this](const QString& text) { Errors << text; };
+        Form.Services().Message = [this](const QString& c, const QString& t, const QString& x) {
             Messages.push_back({c, t, x});
         };
-        Form.ExecDialog = [this](QDialog& dialog) {
+        Form.Services().ExecDialog = [this](QDialog& dialog) {
             Dialogs << dialog.objectName();
             return DialogResult ? DialogResult(dialog) : int(QDialog::Rejected);
         };
-        Form.OpenUrl = [this](const QUrl& url) {
+        Form.Services().OpenUrl = [this](const QUrl& url) {
             Opened << url;
             return OpenerWorks;
         };
-        Form.StartProgram = [this](const QString& program, const QStringList& arguments) {
+        Form.Services().StartProgram = [this](const QString& program,
+                                              const QStringList& arguments) {
             Started << program + " " + arguments.join(' ');
             return true;
         };
