@@ -2,8 +2,7 @@
 //
 // One pure rule, so that every control that starts a command (toolbar
 // button, menu item, shortcut) follows the same table, and the table can be
-// tested without a window. A command that the window cannot carry out yet is
-// reported as unavailable and stays disabled whatever the state.
+// tested without a window.
 #pragma once
 
 namespace lintrove {

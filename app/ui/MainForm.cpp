@@ -94,13 +94,172 @@ constexpr const char* CloseRefusedReplacing =
     "A replace is running: it must finish before the window can close.";
 constexpr int CloseRefusalShownMs = 5000;
 
-QString ShortHint(const char* hint) {
-    return QString::fromUtf8(hint).section('|', 0, 0);
+// Where a command's control stands: the toolbar or one of the menus, in the
+// order of the menu bar.
+enum class TPlace { Toolbar, File, Edit, Search, View, Options, Window, Help };
+constexpr int MenuCount = 7;
+constexpr const char* MenuTitles[MenuCount] = {"&File",    "&Edit",   "&Search", "&View",
+                                               "&Options", "&Window", "&Help"};
+
+// One control of a command: a toolbar button or a menu item. The rows of
+// one place stand in the order of their controls; a row without a name is a
+// separator. A button shows Text as its text and tip and Hint in the status
+// line; a menu item shows Text as its caption and Hint (when given) in the
+// status line.
+struct TCommandRow {
+    TPlace Place;
+    const char* Name = nullptr;
+    const char* Text = nullptr;
+    const char* Hint = nullptr;
+    const char* Shortcuts = nullptr; // "; " between two key sequences
+    const char* Icon = nullptr;      // the freedesktop icon name of a button
+    TGlyph Glyph = TGlyph::Open;     // the program's own picture where the theme has none
+    bool Checkable = false;
+    void (TMainForm::*Slot)() = nullptr;
+};
+
+using F = TMainForm;
+constexpr TPlace Bar = TPlace::Toolbar;
+
+constexpr TCommandRow Button(const char* name, const char* text, const char* hint, const char* icon,
+                             TGlyph glyph, void (TMainForm::*slot)(), bool checkable = false) {
+    return {Bar, name, text, hint, nullptr, icon, glyph, checkable, slot};
 }
-QString LongHint(const char* hint) {
-    const QString h = QString::fromUtf8(hint);
-    return h.contains('|') ? h.section('|', 1) : h;
+constexpr TCommandRow Item(TPlace menu, const char* name, const char* text, const char* hint,
+                           const char* shortcuts, void (TMainForm::*slot)(),
+                           bool checkable = false) {
+    return {menu, name, text, hint, shortcuts, nullptr, TGlyph::Open, checkable, slot};
 }
+constexpr TCommandRow Separator(TPlace place) {
+    return {place};
+}
+
+const TCommandRow CommandRows[] = {
+    // File
+    Button("OpenSearchButton", "Load", "Load previously saved search parameters", "document-open",
+           TGlyph::Open, &F::OpenSearchClick),
+    Item(TPlace::File, "OpenSearchMenuItem", "&Open...", "Load previously saved search parameters",
+         nullptr, &F::OpenSearchClick),
+    Button("SaveSearchButton", "Save", "Save current search parameters or results", "document-save",
+           TGlyph::Save, &F::SaveSearchClick),
+    Item(TPlace::File, "SaveSearchMenuItem", "S&ave As...",
+         "Save current search parameters or results", "Ctrl+S", &F::SaveSearchClick),
+    Separator(TPlace::File),
+    Button("PrintButton", "Print", "Print contents of window", "document-print", TGlyph::Print,
+           &F::PrintClick),
+    Item(TPlace::File, "PrintMenuItem", "&Print...", "Print contents of current window", nullptr,
+         &F::PrintClick),
+    Item(TPlace::File, "PrintSetupMenuItem", "P&rint Setup...", "Display print setup dialog",
+         nullptr, &F::PrintSetupClick),
+    Separator(TPlace::File),
+    Item(TPlace::File, "ExitMenuItem", "E&xit", "Exit the program", nullptr, &F::ExitClick),
+    Separator(Bar),
+
+    // Edit
+    Item(TPlace::Edit, "UndoReplaceMenuItem", "&Undo Last Replace",
+         "Give the files of the last replace their original contents back", nullptr,
+         &F::UndoReplaceClick),
+    Separator(TPlace::Edit),
+    Item(TPlace::Edit, "CopyMenuItem", "&Copy", "Copy selected text to clipboard", "Ctrl+C",
+         &F::HTMLWinCopyClick),
+    Separator(TPlace::Edit),
+    Item(TPlace::Edit, "SelectAllMenuItem", "Select &All", "Select all text in results window",
+         nullptr, &F::SelectAllMenuItemClick),
+
+    // Search
+    Button("NewSearchButton", "Search", "Edit search criteria and start a search", "edit-find",
+           TGlyph::Find, &F::NewSearchClick),
+    Item(TPlace::Search, "NewSearchMenuItem", "Search...",
+         "Edit search criteria and start a search", "Ctrl+F", &F::NewSearchClick),
+    Button("ReplaceButton", "Replace", "Replace in files found in the last search",
+           "edit-find-replace", TGlyph::FindReplace, &F::ReplaceClick),
+    Button("SearchAgainButton", "Search again", "Search files found last time again",
+           "view-refresh", TGlyph::SearchAgain, &F::SearchAgainClick),
+    Item(TPlace::Search, "SearchFilesinListMenuItem", "&Search Files in List...",
+         "Search files found last time again", nullptr, &F::SearchAgainClick),
+    Separator(TPlace::Search),
+    Separator(Bar),
+    Button("StartButton", "Start", "Start the search", "media-playback-start", TGlyph::Start,
+           &F::StartClick),
+    Item(TPlace::Search, "StartMenuItem", "St&art Search", "Start the search", nullptr,
+         &F::StartClick),
+    Button("StopButton", "Stop", "Stop the search", "process-stop", TGlyph::Stop, &F::StopClick),
+    Item(TPlace::Search, "StopMenuItem", "S&top Search", "Stop the search", nullptr, &F::StopClick),
+    Separator(TPlace::Search),
+    Item(TPlace::Search, "ReplaceMenuItem", "&Replace...",
+         "Replace in files found in the last search", "Ctrl+R", &F::ReplaceClick),
+    Separator(Bar),
+
+    // View
+    Button("ViewAllButton", "View search results", "View all matches in all files",
+           "view-list-details", TGlyph::AllMatches, &F::ViewAllClick, true),
+    Item(TPlace::View, "ViewAllMenuItem", "&All matches", "View all matches in all files", nullptr,
+         &F::ViewAllClick, true),
+    Button("MatchesOnlyButton", "View matching lines", "View matching lines in selected file",
+           "view-filter", TGlyph::MatchingLines, &F::MatchesOnlyClick, true),
+    Item(TPlace::View, "MatchesOnlyMenuItem", "&Matches in selected file",
+         "View matches in selected file", nullptr, &F::MatchesOnlyClick, true),
+    Button("WholeFileButton", "View whole file", "View all of the selected file", "text-x-generic",
+           TGlyph::WholeFile, &F::WholeFileClick, true),
+    Item(TPlace::View, "WholefileMenuItem", "&Selected file", "View all of the selected file",
+         nullptr, &F::WholeFileClick, true),
+    Separator(TPlace::View),
+    Separator(Bar),
+    Button("PreviousFileButton", "Previous file", "Go to previous file", "go-previous",
+           TGlyph::PreviousFile, &F::PreviousFileClick),
+    Item(TPlace::View, "PreviousFileMenuItem", "&Previous File", nullptr, "Ctrl+P",
+         &F::PreviousFileClick),
+    Button("PreviousMatchButton", "Previous match", "Go to previous match in file", "go-up",
+           TGlyph::PreviousMatch, &F::PreviousMatchButton_Click),
+    Button("NextMatchButton", "Next match", "Go to next match in file", "go-down",
+           TGlyph::NextMatch, &F::NextMatchButton_Click),
+    Button("NextFileButton", "Next file", "Go to next file", "go-next", TGlyph::NextFile,
+           &F::NextFileClick),
+    Item(TPlace::View, "NextFileMenuItem", "&Next File", nullptr, "Ctrl+N", &F::NextFileClick),
+    Separator(TPlace::View),
+    // F3 and Shift+F3, the keys users of other search tools reach for, step
+    // through the matches beside the menus' own keys.
+    Item(TPlace::View, "PreviousMatchMenuItem", "Pr&evious Match", nullptr, "Ctrl+E; Shift+F3",
+         &F::PreviousMatchButton_Click),
+    Item(TPlace::View, "NextMatchMenuItem", "Ne&xt Match", nullptr, "Ctrl+M; F3",
+         &F::NextMatchButton_Click),
+    Separator(Bar),
+
+    // Options
+    Item(TPlace::Options, "PreferencesMenuItem", "&Preferences...", "Set program preferences",
+         nullptr, &F::PreferencesMenuItemClick),
+    Separator(TPlace::Options),
+    Item(TPlace::Options, "BeginnerMenuItem", "&Beginner Mode",
+         "Set user interface to beginner mode", nullptr, &F::BeginnerClick, true),
+    Item(TPlace::Options, "ExpertMenuItem", "&Expert Mode", "Set user interface to expert mode",
+         nullptr, &F::ExpertClick, true),
+
+    // Window
+    Button("HorizontalSplitButton", "Horizontal split", "Split window horizontally",
+           "view-split-top-bottom", TGlyph::HorizontalSplit, &F::HorizontalSplitClick, true),
+    Button("VerticalSplitButton", "Vertical split", "Split window vertically",
+           "view-split-left-right", TGlyph::VerticalSplit, &F::VerticalSplitClick, true),
+    Separator(Bar),
+    Button("NewWindowButton", "New window", "Open new search window", "window-new",
+           TGlyph::NewWindow, &F::NewWindowClick),
+    Item(TPlace::Window, "NewWindowMenuItem", "New", "Open new search window", nullptr,
+         &F::NewWindowClick),
+    Separator(TPlace::Window),
+    Item(TPlace::Window, "HorizontalSplitMenuItem", "&Horizontal Split",
+         "Split window horizontally", nullptr, &F::HorizontalSplitClick, true),
+    Item(TPlace::Window, "VerticalSplitMenuItem", "&Vertical Split", "Split window vertically",
+         nullptr, &F::VerticalSplitClick, true),
+    Separator(Bar),
+
+    // Help
+    Button("HelpButton", "Help", "View help file", "help-contents", TGlyph::Help,
+           &F::HelpContentsClick),
+    Item(TPlace::Help, "HelpContentsMenuItem", "Contents...", "Show help file contents", nullptr,
+         &F::HelpContentsClick),
+    Separator(TPlace::Help),
+    Item(TPlace::Help, "AboutMenuItem", "&About...", "Display information about the program",
+         nullptr, &F::AboutClick),
+};
 
 } // namespace
 
@@ -362,256 +521,46 @@ QString TMainForm::ApplicationTitle() {
     return QString::fromUtf8(ProductName) + " " + QString::fromUtf8(ProductVersion) + " ";
 }
 
-QAction* TMainForm::AddCommand(QToolBar* bar, QMenu* menu, const char* buttonName,
-                               const char* buttonHint, const char* menuName,
-                               const char* menuCaption, const char* menuHint, const char* shortcut,
-                               void (TMainForm::*slot)()) {
-    QAction* first = nullptr;
-    if (bar && buttonName) {
-        auto* button = new QAction(ShortHint(buttonHint), this);
-        button->setObjectName(buttonName);
-        button->setToolTip(ShortHint(buttonHint));
-        button->setStatusTip(LongHint(buttonHint));
-        bar->addAction(button);
-        Commands.insert(buttonName, button);
-        if (slot)
-            connect(button, &QAction::triggered, this,
-                    [this, slot] { Guard([this, slot] { (this->*slot)(); }); });
-        first = button;
-    }
-    if (menu && menuName) {
-        auto* item = menu->addAction(QString::fromUtf8(menuCaption));
-        item->setObjectName(menuName);
-        if (menuHint) item->setStatusTip(QString::fromUtf8(menuHint));
-        if (shortcut) item->setShortcut(QKeySequence(QString::fromUtf8(shortcut)));
-        Commands.insert(menuName, item);
-        if (slot)
-            connect(item, &QAction::triggered, this,
-                    [this, slot] { Guard([this, slot] { (this->*slot)(); }); });
-        if (!first) first = item;
-    }
-    return first;
-}
-
 void TMainForm::BuildMenusAndToolbar(QToolBar* bar) {
-    QMenu* file = menuBar()->addMenu("&File");
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    QMenu* search = menuBar()->addMenu("&Search");
-    QMenu* view = menuBar()->addMenu("&View");
-    QMenu* options = menuBar()->addMenu("&Options");
-    QMenu* window = menuBar()->addMenu("&Window");
-    QMenu* help = menuBar()->addMenu("&Help");
-    connect(edit, &QMenu::aboutToShow, this, &TMainForm::EditMenuClick);
+    QMenu* menus[MenuCount] = {};
+    for (int i = 0; i < MenuCount; ++i)
+        menus[i] = menuBar()->addMenu(MenuTitles[i]);
+    connect(menus[int(TPlace::Edit) - 1], &QMenu::aboutToShow, this, &TMainForm::EditMenuClick);
 
-    using F = TMainForm;
-    // File
-    AddCommand(bar, file, "OpenSearchButton", "Load|Load previously saved search parameters",
-               "OpenSearchMenuItem", "&Open...", "Load previously saved search parameters", nullptr,
-               &F::OpenSearchClick);
-    AddCommand(bar, file, "SaveSearchButton", "Save|Save current search parameters or results",
-               "SaveSearchMenuItem", "S&ave As...", "Save current search parameters or results",
-               "Ctrl+S", &F::SaveSearchClick);
-    file->addSeparator();
-    AddCommand(bar, file, "PrintButton", "Print|Print contents of window", "PrintMenuItem",
-               "&Print...", "Print contents of current window", nullptr, &F::PrintClick);
-    AddCommand(nullptr, file, nullptr, nullptr, "PrintSetupMenuItem", "P&rint Setup...",
-               "Display print setup dialog", nullptr, &F::PrintSetupClick);
-    file->addSeparator();
-    AddCommand(nullptr, file, nullptr, nullptr, "ExitMenuItem", "E&xit", "Exit the program",
-               nullptr, &F::ExitClick);
-    bar->addSeparator();
-
-    // Edit
-    AddCommand(nullptr, edit, nullptr, nullptr, "UndoReplaceMenuItem", "&Undo Last Replace",
-               "Give the files of the last replace their original contents back", nullptr,
-               &F::UndoReplaceClick);
-    edit->addSeparator();
-    AddCommand(nullptr, edit, nullptr, nullptr, "CopyMenuItem", "&Copy",
-               "Copy selected text to clipboard", "Ctrl+C", &F::HTMLWinCopyClick);
-    edit->addSeparator();
-    AddCommand(nullptr, edit, nullptr, nullptr, "SelectAllMenuItem", "Select &All",
-               "Select all text in results window", nullptr, &F::SelectAllMenuItemClick);
-
-    // Search
-    AddCommand(bar, search, "NewSearchButton", "Search|Edit search criteria and start a search",
-               "NewSearchMenuItem", "Search...", "Edit search criteria and start a search",
-               "Ctrl+F", &F::NewSearchClick);
-    AddCommand(bar, nullptr, "ReplaceButton", "Replace|Replace in files found in the last search",
-               nullptr, nullptr, nullptr, nullptr, &F::ReplaceClick);
-    AddCommand(bar, search, "SearchAgainButton", "Search again|Search files found last time again",
-               "SearchFilesinListMenuItem", "&Search Files in List...",
-               "Search files found last time again", nullptr, &F::SearchAgainClick);
-    search->addSeparator();
-    bar->addSeparator();
-    AddCommand(bar, search, "StartButton", "Start|Start the search", "StartMenuItem",
-               "St&art Search", "Start the search", nullptr, &F::StartClick);
-    AddCommand(bar, search, "StopButton", "Stop|Stop the search", "StopMenuItem", "S&top Search",
-               "Stop the search", nullptr, &F::StopClick);
-    search->addSeparator();
-    AddCommand(nullptr, search, nullptr, nullptr, "ReplaceMenuItem", "&Replace...",
-               "Replace in files found in the last search", "Ctrl+R", &F::ReplaceClick);
-    bar->addSeparator();
-
-    // View
-    AddCommand(bar, view, "ViewAllButton", "View search results|View all matches in all files",
-               "ViewAllMenuItem", "&All matches", "View all matches in all files", nullptr,
-               &F::ViewAllClick);
-    AddCommand(bar, view, "MatchesOnlyButton",
-               "View matching lines|View matching lines in selected file", "MatchesOnlyMenuItem",
-               "&Matches in selected file", "View matches in selected file", nullptr,
-               &F::MatchesOnlyClick);
-    AddCommand(bar, view, "WholeFileButton", "View whole file|View all of the selected file",
-               "WholefileMenuItem", "&Selected file", "View all of the selected file", nullptr,
-               &F::WholeFileClick);
-    view->addSeparator();
-    bar->addSeparator();
-    AddCommand(bar, view, "PreviousFileButton", "Previous file|Go to previous file",
-               "PreviousFileMenuItem", "&Previous File", nullptr, "Ctrl+P", &F::PreviousFileClick);
-    AddCommand(bar, nullptr, "PreviousMatchButton", "Previous match|Go to previous match in file",
-               nullptr, nullptr, nullptr, nullptr, &F::PreviousMatchButton_Click);
-    AddCommand(bar, nullptr, "NextMatchButton", "Next match|Go to next match in file", nullptr,
-               nullptr, nullptr, nullptr, &F::NextMatchButton_Click);
-    AddCommand(bar, view, "NextFileButton", "Next file|Go to next file", "NextFileMenuItem",
-               "&Next File", nullptr, "Ctrl+N", &F::NextFileClick);
-    view->addSeparator();
-    AddCommand(nullptr, view, nullptr, nullptr, "PreviousMatchMenuItem", "Pr&evious Match", nullptr,
-               "Ctrl+E", &F::PreviousMatchButton_Click);
-    AddCommand(nullptr, view, nullptr, nullptr, "NextMatchMenuItem", "Ne&xt Match", nullptr,
-               "Ctrl+M", &F::NextMatchButton_Click);
-    bar->addSeparator();
-
-    // Options
-    AddCommand(nullptr, options, nullptr, nullptr, "PreferencesMenuItem", "&Preferences...",
-               "Set program preferences", nullptr, &F::PreferencesMenuItemClick);
-    options->addSeparator();
-    AddCommand(nullptr, options, nullptr, nullptr, "BeginnerMenuItem", "&Beginner Mode",
-               "Set user interface to beginner mode", nullptr, &F::BeginnerClick);
-    AddCommand(nullptr, options, nullptr, nullptr, "ExpertMenuItem", "&Expert Mode",
-               "Set user interface to expert mode", nullptr, &F::ExpertClick);
-
-    // Window
-    AddCommand(bar, nullptr, "HorizontalSplitButton", "Horizontal split|Split window horizontally",
-               nullptr, nullptr, nullptr, nullptr, &F::HorizontalSplitClick);
-    AddCommand(bar, nullptr, "VerticalSplitButton", "Vertical split|Split window vertically",
-               nullptr, nullptr, nullptr, nullptr, &F::VerticalSplitClick);
-    bar->addSeparator();
-    AddCommand(bar, window, "NewWindowButton", "New window|Open new search window",
-               "NewWindowMenuItem", "New", "Open new search window", nullptr, &F::NewWindowClick);
-    window->addSeparator();
-    AddCommand(nullptr, window, nullptr, nullptr, "HorizontalSplitMenuItem", "&Horizontal Split",
-               "Split window horizontally", nullptr, &F::HorizontalSplitClick);
-    AddCommand(nullptr, window, nullptr, nullptr, "VerticalSplitMenuItem", "&Vertical Split",
-               "Split window vertically", nullptr, &F::VerticalSplitClick);
-    bar->addSeparator();
-
-    // Help
-    AddCommand(bar, help, "HelpButton", "Help|View help file", "HelpContentsMenuItem",
-               "Contents...", "Show help file contents", nullptr, &F::HelpContentsClick);
-    help->addSeparator();
-    AddCommand(nullptr, help, nullptr, nullptr, "AboutMenuItem", "&About...",
-               "Display information about the program", nullptr, &F::AboutClick);
-
-    // The keys users of other search tools reach for, beside the menus' own:
-    // F3 and Shift+F3 step through the matches.
-    Commands["NextMatchMenuItem"]->setShortcuts({QKeySequence("Ctrl+M"), QKeySequence(Qt::Key_F3)});
-    Commands["PreviousMatchMenuItem"]->setShortcuts(
-        {QKeySequence("Ctrl+E"), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
-
-    for (const char* name :
-         {"HorizontalSplitButton", "VerticalSplitButton", "BeginnerMenuItem", "ExpertMenuItem",
-          "HorizontalSplitMenuItem", "VerticalSplitMenuItem", "ViewAllButton", "MatchesOnlyButton",
-          "WholeFileButton", "ViewAllMenuItem", "MatchesOnlyMenuItem", "WholefileMenuItem"})
-        Commands[name]->setCheckable(true);
-
-    // What the window carries out.
-    for (const char* name : {"ExitMenuItem",
-                             "SaveSearchButton",
-                             "SaveSearchMenuItem",
-                             "PrintButton",
-                             "PrintMenuItem",
-                             "PrintSetupMenuItem",
-                             "ReplaceButton",
-                             "ReplaceMenuItem",
-                             "PopupReplace",
-                             "PopupEdit",
-                             "PopupExtract",
-                             "AboutMenuItem",
-                             "StopButton",
-                             "StopMenuItem",
-                             "CopyMenuItem",
-                             "UndoReplaceMenuItem",
-                             "SelectAllMenuItem",
-                             "BeginnerMenuItem",
-                             "ExpertMenuItem",
-                             "HorizontalSplitButton",
-                             "VerticalSplitButton",
-                             "HorizontalSplitMenuItem",
-                             "VerticalSplitMenuItem",
-                             "NewWindowButton",
-                             "NewWindowMenuItem",
-                             "OpenSearchButton",
-                             "OpenSearchMenuItem",
-                             "NewSearchButton",
-                             "NewSearchMenuItem",
-                             "SearchAgainButton",
-                             "SearchFilesinListMenuItem",
-                             "StartButton",
-                             "StartMenuItem",
-                             "PreferencesMenuItem",
-                             "ViewAllButton",
-                             "MatchesOnlyButton",
-                             "WholeFileButton",
-                             "ViewAllMenuItem",
-                             "MatchesOnlyMenuItem",
-                             "WholefileMenuItem",
-                             "PreviousFileButton",
-                             "PreviousFileMenuItem",
-                             "NextFileButton",
-                             "NextFileMenuItem",
-                             "PreviousMatchButton",
-                             "PreviousMatchMenuItem",
-                             "NextMatchButton",
-                             "NextMatchMenuItem",
-                             "HelpButton",
-                             "HelpContentsMenuItem"})
-        Available[name] = true;
-
-    // The freedesktop icon of each button's command, and the program's own
-    // picture where the icon theme has none.
-    const struct {
-        const char* name;
-        const char* themeName;
-        TGlyph glyph;
-    } icons[] = {{"OpenSearchButton", "document-open", TGlyph::Open},
-                 {"SaveSearchButton", "document-save", TGlyph::Save},
-                 {"PrintButton", "document-print", TGlyph::Print},
-                 {"NewSearchButton", "edit-find", TGlyph::Find},
-                 {"ReplaceButton", "edit-find-replace", TGlyph::FindReplace},
-                 {"SearchAgainButton", "view-refresh", TGlyph::SearchAgain},
-                 {"StartButton", "media-playback-start", TGlyph::Start},
-                 {"StopButton", "process-stop", TGlyph::Stop},
-                 {"ViewAllButton", "view-list-details", TGlyph::AllMatches},
-                 {"MatchesOnlyButton", "view-filter", TGlyph::MatchingLines},
-                 {"WholeFileButton", "text-x-generic", TGlyph::WholeFile},
-                 {"PreviousFileButton", "go-previous", TGlyph::PreviousFile},
-                 {"PreviousMatchButton", "go-up", TGlyph::PreviousMatch},
-                 {"NextMatchButton", "go-down", TGlyph::NextMatch},
-                 {"NextFileButton", "go-next", TGlyph::NextFile},
-                 {"HorizontalSplitButton", "view-split-top-bottom", TGlyph::HorizontalSplit},
-                 {"VerticalSplitButton", "view-split-left-right", TGlyph::VerticalSplit},
-                 {"NewWindowButton", "window-new", TGlyph::NewWindow},
-                 {"HelpButton", "help-contents", TGlyph::Help}};
-    for (const auto& i : icons)
-        Commands[i.name]->setIcon(ThemeIcon(QString::fromLatin1(i.themeName), i.glyph));
+    for (const TCommandRow& row : CommandRows) {
+        QMenu* menu = row.Place == Bar ? nullptr : menus[int(row.Place) - 1];
+        if (!row.Name) {
+            if (menu)
+                menu->addSeparator();
+            else
+                bar->addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (menu) {
+            action = menu->addAction(QString::fromUtf8(row.Text));
+            if (row.Hint) action->setStatusTip(QString::fromUtf8(row.Hint));
+            if (row.Shortcuts)
+                action->setShortcuts(
+                    QKeySequence::listFromString(QString::fromUtf8(row.Shortcuts)));
+        } else {
+            action = new QAction(QString::fromUtf8(row.Text), this);
+            action->setToolTip(QString::fromUtf8(row.Text));
+            action->setStatusTip(QString::fromUtf8(row.Hint));
+            action->setIcon(ThemeIcon(QString::fromLatin1(row.Icon), row.Glyph));
+            bar->addAction(action);
+        }
+        action->setObjectName(row.Name);
+        action->setCheckable(row.Checkable);
+        const auto slot = row.Slot;
+        connect(action, &QAction::triggered, this,
+                [this, slot] { Guard([this, slot] { (this->*slot)(); }); });
+        Commands.insert(row.Name, action);
+    }
 }
 
 QAction* TMainForm::Command(const QString& objectName) const {
     return Commands.value(objectName, nullptr);
-}
-
-void TMainForm::SetAvailable(const QString& objectName, bool available) {
-    Available[objectName] = available;
-    UpdateCommandStates();
 }
 
 bool TMainForm::PaintsLater() const {
@@ -685,7 +634,7 @@ TWindowState TMainForm::CurrentState() const {
 
 void TMainForm::Enable(const QStringList& names, bool enabled) {
     for (const QString& name : names)
-        if (QAction* a = Commands.value(name)) a->setEnabled(enabled && Available.value(name));
+        if (QAction* a = Commands.value(name)) a->setEnabled(enabled);
 }
 
 void TMainForm::UpdateCommandStates() {
@@ -1247,8 +1196,7 @@ void TMainForm::PopupMenuPopup() {
     const bool listed = FileListBox->Model()->Count() > 0;
     PopupItems["PopupSearchAgain"]->setEnabled(listed);
     // Replacing the lines of an inverted run would replace non-matches.
-    PopupItems["PopupReplace"]->setEnabled(listed && !LastRunInverted &&
-                                           Available.value("PopupReplace"));
+    PopupItems["PopupReplace"]->setEnabled(listed && !LastRunInverted);
     const TFileData* file = ProgramData.SelectedItem;
     const QString name = file ? QString::fromStdString(file->FileName) : QString();
     PopupItems["PopupViewSeparator"]->setVisible(file);
@@ -1257,8 +1205,6 @@ void TMainForm::PopupMenuPopup() {
     PopupItems["PopupEditSeparator"]->setVisible(file);
     PopupItems["PopupExtract"]->setVisible(file && file->InZip);
     PopupItems["PopupEdit"]->setVisible(file && !file->InZip);
-    PopupItems["PopupExtract"]->setEnabled(Available.value("PopupExtract"));
-    PopupItems["PopupEdit"]->setEnabled(Available.value("PopupEdit"));
     if (file) {
         PopupItems["PopupViewMatches"]->setText("View matches in " + name);
         PopupItems["PopupViewFile"]->setText("View " + name);

@@ -7,7 +7,7 @@
 //
 // Every command's enabled state comes from ComputeCommandStates through
 // UpdateCommandStates, and is recomputed after every change of the state it
-// reads. A command the window cannot carry out yet stays disabled.
+// reads.
 //
 // One thread: a search and the building of a view pump events (PumpMessage),
 // so commands run nested inside them; RunState (searching, loading a
@@ -106,9 +106,6 @@ public:
 
     // The toolbar button or menu item with this object name (tests, wiring).
     QAction* Command(const QString& objectName) const;
-    // Marks a command (by its menu item or button name) as carried out by
-    // the window; unavailable commands stay disabled.
-    void SetAvailable(const QString& objectName, bool available);
 
     // What the window owns, in the order it makes them.
     TReplaceData ReplaceData;
@@ -274,9 +271,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QAction* AddCommand(QToolBar* bar, QMenu* menu, const char* buttonName, const char* buttonHint,
-                        const char* menuName, const char* menuCaption, const char* menuHint,
-                        const char* shortcut, void (TMainForm::*slot)());
     void BuildMenusAndToolbar(QToolBar* bar);
     void BuildPopupMenus();
     void SplitTo(bool horizontal);
@@ -319,7 +313,6 @@ private:
     bool ProgressPending = false; // ProgressValue is still to be painted
     QMap<QString, QAction*> Commands;
     QMap<QString, QAction*> PopupItems;
-    QMap<QString, bool> Available;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLabel* DetailsPanel0 = nullptr;

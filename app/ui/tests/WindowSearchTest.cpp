@@ -255,7 +255,6 @@ private slots:
 
     void invertedRunKeepsReplaceOffAndSearchAgainUsesTheList() {
         TTestWindow w;
-        w.Form.SetAvailable("ReplaceButton", true);
         w.Search(Files->path().toStdString(), "hello");
         QVERIFY(w.Enabled("ReplaceButton"));
         w.Form.SearchData.Invert = true;
