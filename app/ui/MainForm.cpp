@@ -9,6 +9,7 @@
 #include "output/DocumentLinks.h"
 #include "output/Export.h"
 #include "output/HTMLWin.h"
+#include "output/ViewController.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/UndoJournal.h"
@@ -331,6 +332,7 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     // The settings objects read what they remember; the parameters in use
     // when the last window closed are this window's start.
     Host = std::make_unique<TWindowHost>(*this);
+    View = std::make_unique<TViewController>(ProgramData, *Host);
     ReplaceData.ReadSettings();
     ProgramData.ReadSettings();
     // The program's read-only files (style sheet, help, icons): beside the
@@ -485,9 +487,6 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     });
 
     SetStatusText("Ready");
-    WholeFileView = false;
-    ViewContent = ViewContentNothing;
-    ViewMode = ViewModeNone;
     UpdateCommandStates();
     UpdateViewButtons();
     SplitTo(ProgramData.HorizontalSplit);
@@ -628,7 +627,7 @@ TWindowState TMainForm::CurrentState() const {
     s.Pos = SelectedPos();
     s.ViewedFileSet = ProgramData.ViewedFile != nullptr;
     s.M = ProgramData.ViewedFile ? ProgramData.ViewedFile->Matches.Count() : 0;
-    s.CurrentMatch = CurrentMatch;
+    s.CurrentMatch = View->CurrentMatch();
     return s;
 }
 
@@ -676,8 +675,8 @@ void TMainForm::UpdateViewButtons() {
     const char* buttons[] = {"ViewAllButton", "MatchesOnlyButton", "WholeFileButton"};
     const char* items[] = {"ViewAllMenuItem", "MatchesOnlyMenuItem", "WholefileMenuItem"};
     for (int i = 0; i < 3; ++i) {
-        Commands[buttons[i]]->setChecked(ViewMode == i + 1);
-        Commands[items[i]]->setChecked(ViewMode == i + 1);
+        Commands[buttons[i]]->setChecked(View->ViewMode() == i + 1);
+        Commands[items[i]]->setChecked(View->ViewMode() == i + 1);
     }
 }
 
@@ -721,7 +720,7 @@ void TMainForm::StopClick() {
     if (ProgramData.RunState == RunStateSearching)
         Engine->Stop();
     else if (ProgramData.RunState == RunStateLoadingView)
-        AbortLoad = true;
+        View->StopLoad();
 }
 
 void TMainForm::ExitClick() {
@@ -942,20 +941,6 @@ void TMainForm::SetProgressRange(int minimum, int maximum) {
     ProgressBar->setRange(minimum, std::max(minimum + 1, maximum));
 }
 
-void TMainForm::WhileLoadingView(const std::function<void()>& load) {
-    ProgramData.RunState = RunStateLoadingView;
-    UpdateCommandStates();
-    // Idle again however the load ends, a failure included.
-    struct TIdleAgain {
-        TMainForm& Form;
-        ~TIdleAgain() {
-            Form.ProgramData.RunState = RunStateIdle;
-            Form.UpdateCommandStates();
-        }
-    } idleAgain{*this};
-    load();
-}
-
 void TMainForm::PumpMessage() {
     // Letting events through costs far more than a line of a file: at most
     // every PumpIntervalMs. The loops still test their stop flags every step.
@@ -1039,7 +1024,7 @@ void TMainForm::RunSearch() {
     // and replaces what that run searched for.
     LastRunSearch = SearchData;
     LastRunInverted = SearchData.Invert;
-    CurrentMatch = -1;
+    View->ForgetMatch();
     Engine->Threads = ProgramData.SearchThreads;
     SearchRun->RunSearch();
 }
@@ -1092,7 +1077,7 @@ void TMainForm::ClearResults() {
     FileListBox->Model()->Clear();
     ProgramData.SelectedItem = nullptr;
     ProgramData.ViewedFile = nullptr;
-    CurrentMatch = -1;
+    View->ForgetMatch();
 }
 
 void TMainForm::AddFileRow(TFileData* record) {
@@ -1141,21 +1126,7 @@ void TMainForm::FileListBoxColumnClick(int column) {
 }
 
 void TMainForm::FileListBoxClick() {
-    if (ProgramData.RunState != RunStateIdle) return;
-    TFileData* before = ProgramData.SelectedItem;
-    FindSelectedFile();
-    if (ProgramData.SelectedItem != before && ProgramData.SelectedItem) {
-        if (ViewMode == ViewModeNone || ViewMode == ViewModeAllMatches)
-            ViewMode = ViewModeFileMatches;
-        if (ViewMode == ViewModeFileMatches) {
-            ShowFile(ViewMatches);
-        } else if (ViewMode == ViewModeWholeFile) {
-            ShowFile(ViewWholeFile);
-            GotoMatch();
-        }
-    }
-    UpdateViewButtons();
-    FocusList();
+    View->RowClicked();
 }
 
 void TMainForm::FileListBoxKeyUp(int key) {
@@ -1168,13 +1139,9 @@ void TMainForm::FileListBoxKeyUp(int key) {
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
-    case Qt::Key_Down: {
-        if (ProgramData.RunState != RunStateIdle) return;
-        TFileData* before = ProgramData.SelectedItem;
-        FindSelectedFile();
-        if (ProgramData.SelectedItem != before) ShowFile(ViewAsLast);
+    case Qt::Key_Down:
+        View->RowMoved();
         return;
-    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Also during a search: the editor is a process of its own.
@@ -1248,11 +1215,6 @@ void TMainForm::FocusList() {
 
 // ---- Views ----------------------------------------------------------------
 
-namespace {
-constexpr int64_t WholeFileLimit = 1'000'000;
-const char* TooLargeTitle = "Results file is over 1Gb in size.";
-} // namespace
-
 void TMainForm::OpenDocumentInBrowser() {
     const QString name = QString::fromStdString(HTMLWin->DocumentFileName());
     if (name.isEmpty()) return;
@@ -1262,186 +1224,40 @@ void TMainForm::OpenDocumentInBrowser() {
 }
 
 void TMainForm::ShowFile(int kind) {
-    if (ProgramData.RunState != RunStateIdle || !ProgramData.SelectedItem) return;
-    TFileData* file = ProgramData.SelectedItem;
-    const int row = FileListBox->Model()->RowOf(file);
-    const QString name = QString::fromStdString(file->FileName);
-    const bool whole = kind == ViewWholeFile || (kind == ViewAsLast && WholeFileView);
-    if (whole && file->Size > WholeFileLimit) {
-        FServices.Message("Can't load file", "The file is too large",
-                          "Lintrove cannot load " + name + " because it is over 1 Mb in size.");
-        FileListBox->SelectRow(row);
-        return;
-    }
-    FileListBox->SelectRow(row);
-    SetDetailsText(1, name + (whole ? " (Whole file)" : " (Matches only)"));
-    SetStatusText("Loading file. Press Stop button to abort...");
-    SetProgressRange(0, static_cast<int>(std::min<int64_t>(file->Size / 1000, INT32_MAX)));
-    ProgressBar->setValue(0);
-    AbortLoad = false;
-    WhileLoadingView([&] {
-        HTMLWin->BeginDocument();
-        HTMLWin->WriteTitle(ResultsDocumentTitle, std::string());
-        HTMLWin->RenderFileLines(*file, kind, false);
-    });
-    CurrentMatch = -1;
-    ProgramData.ViewedFile = file;
-    HTMLWin->EndDocument();
-    if (HTMLWin->IsTooLarge() &&
-        FServices.AskYesNo(TooLargeTitle,
-                           "There are too many results to display efficiently in Lintrove. "
-                           "Would you like to load it into your browser?"))
-        OpenDocumentInBrowser();
-    ViewContent = ViewContentFile;
-    if (HTMLWin->IsTooLarge()) ViewNotShown();
-    SetStatusText(QString());
-    ProgressBar->setValue(0);
-    UpdateCommandStates();
-    if (whole && ProgramData.ViewedFile) {
-        CurrentMatch = 0;
-        GotoMatch();
-        UpdateCommandStates();
-    }
+    View->ShowFile(kind);
 }
-
 void TMainForm::ShowAllMatches() {
-    ViewMode = ViewModeAllMatches;
-    TResultsModel* model = FileListBox->Model();
-    if (ProgramData.RunState == RunStateIdle && model->Count() > 0) {
-        if (ProgramData.SelectedItem) {
-            FileListBox->ClearSelection();
-            ProgramData.SelectedItem = nullptr;
-        }
-        SetDetailsText(1, "All matches in all files");
-        SetStatusText("Loading files. Press Stop button to abort...");
-        AbortLoad = false;
-        SetProgressRange(0, model->Count() - 1);
-        ProgressBar->setValue(0);
-        std::vector<const TFileData*> files;
-        files.reserve(static_cast<std::size_t>(model->Count()));
-        for (int i = 0; i < model->Count(); ++i)
-            files.push_back(model->Record(i));
-        WhileLoadingView([&] {
-            WriteAllMatches(*HTMLWin, files, DetailsText(0).toStdString(),
-                            [this](int i) { ProgressBar->setValue(i); });
-        });
-        ViewContent = ViewContentAllMatches;
-        SetStatusText(QString());
-        ProgressBar->setValue(0);
-        if (HTMLWin->IsTooLarge()) {
-            if (FServices.AskYesNo(TooLargeTitle,
-                                   "There are too many results to display efficiently in "
-                                   "Lintrove. Would you like to view them into your browser?"))
-                OpenDocumentInBrowser();
-            ViewNotShown();
-        }
-    }
-    UpdateCommandStates();
-    UpdateViewButtons();
+    View->ShowAllMatches();
 }
-
-void TMainForm::ViewNotShown() {
-    // The document was too large for the view: the view shows nothing and
-    // the details bar says so, rather than the earlier view under the new
-    // view's name. The document file stays for the browser and Save As.
-    HTMLWindow->Unload();
-    SetDetailsText(1, QString());
-    ViewContent = ViewContentNothing;
-    ProgramData.ViewedFile = nullptr;
-    CurrentMatch = -1;
-}
-
 void TMainForm::GotoMatch() {
-    const TFileData* file = ProgramData.ViewedFile;
-    if (!file || CurrentMatch < 0 || CurrentMatch >= file->Matches.Count()) return;
-    HTMLWindow->PositionTo(
-        "#" + QString::fromStdString(LineAnchorName(file->Matches[CurrentMatch].LineNumber)));
+    View->GotoMatch();
 }
-
-void TMainForm::SelectFirstRowIfNone() {
-    if (ProgramData.RunState == RunStateIdle && !ProgramData.SelectedItem &&
-        FileListBox->Model()->Count() > 0) {
-        FileListBox->SelectRow(0);
-        FindSelectedFile();
-    }
-}
-
 void TMainForm::ViewAllClick() {
-    ShowAllMatches();
+    View->ViewAll();
 }
-
 void TMainForm::MatchesOnlyClick() {
-    ViewMode = ViewModeFileMatches;
-    SelectFirstRowIfNone();
-    ShowFile(ViewMatches);
-    UpdateCommandStates();
-    UpdateViewButtons();
-    FocusList();
+    View->MatchesOnly();
 }
-
 void TMainForm::WholeFileClick() {
-    ViewMode = ViewModeWholeFile;
-    SelectFirstRowIfNone();
-    HTMLWin->ShowMatchesOnly = false; // whole lines, not only the matched text
-    ShowFile(ViewWholeFile);
-    UpdateViewButtons();
-    FocusList();
+    View->WholeFile();
 }
-
 void TMainForm::ViewMatchesClick() {
-    ShowFile(ViewMatches);
-    ViewMode = ViewModeFileMatches;
-    UpdateCommandStates();
-    UpdateViewButtons();
+    View->ViewMatches();
 }
-
 void TMainForm::ViewFileClick() {
-    ShowFile(ViewWholeFile);
-    ViewMode = ViewModeWholeFile;
-    UpdateCommandStates();
-    UpdateViewButtons();
+    View->ViewFile();
 }
-
 void TMainForm::NextFileClick() {
-    const int n = FileListBox->Model()->Count();
-    if (n == 0) return;
-    const int pos = SelectedPos();
-    const int target = pos < 0 ? 0 : std::min(pos + 1, n - 1);
-    ProgramData.SelectedItem = FileListBox->Model()->Record(target);
-    if (ViewMode == ViewModeNone || ViewMode == ViewModeAllMatches) ViewMode = ViewModeFileMatches;
-    ShowFile(ViewAsLast);
-    UpdateViewButtons();
-    FocusList();
+    View->NextFile();
 }
-
 void TMainForm::PreviousFileClick() {
-    const int pos = SelectedPos();
-    if (pos <= 0) return;
-    ProgramData.SelectedItem = FileListBox->Model()->Record(pos - 1);
-    ShowFile(ViewAsLast);
-    FocusList();
+    View->PreviousFile();
 }
-
 void TMainForm::NextMatchButton_Click() {
-    const TFileData* file = ProgramData.ViewedFile;
-    if (file && CurrentMatch < file->Matches.Count() - 1) ++CurrentMatch;
-    GotoMatch();
-    UpdateCommandStates();
-    FocusList();
+    View->NextMatch();
 }
-
 void TMainForm::PreviousMatchButton_Click() {
-    if (CurrentMatch > 0) --CurrentMatch;
-    GotoMatch();
-    UpdateCommandStates();
-    FocusList();
-}
-
-void TMainForm::RenderAgain() {
-    if (ViewContent == ViewContentFile)
-        ShowFile(ViewAsLast);
-    else if (ViewContent == ViewContentAllMatches)
-        ShowAllMatches();
+    View->PreviousMatch();
 }
 
 void TMainForm::HTMLWindowHotSpotClick(const QString& target) {
@@ -1475,7 +1291,7 @@ void TMainForm::HTMLWindowHotSpotClick(const QString& target) {
             RunEditor(link->Path, link->Line, link->Column);
         return;
     }
-    if (handled) RenderAgain();
+    if (handled) View->RenderAgain();
 }
 
 void TMainForm::HTMLPopupMenuPopup() {
@@ -1486,7 +1302,7 @@ void TMainForm::HTMLPopupMenuPopup() {
 
 void TMainForm::HTMLTitleClick() {
     HTMLWin->Title = !HTMLWin->Title;
-    RenderAgain();
+    View->RenderAgain();
 }
 
 void TMainForm::OpenInBrowserClick() {
@@ -1516,13 +1332,7 @@ void TMainForm::ReplaceClick() {
     } else {
         return;
     }
-    if (HTMLWin->IsTooLarge()) {
-        if (FServices.AskYesNo(TooLargeTitle,
-                               "There are too many results to display efficiently in "
-                               "Lintrove. Would you like to load it into your browser?"))
-            OpenDocumentInBrowser();
-        ViewNotShown();
-    }
+    View->OfferBrowserIfTooLarge(TooLargeLoadQuestion);
 }
 
 void TMainForm::UpdateUndoCommand() {

@@ -71,6 +71,7 @@ class TSearchDlg;
 class TSearchEngine;
 class TSearchRun;
 class TSearchWizardDlg;
+class TViewController;
 class TWindowHost;
 class TWindowReplaceHost;
 class TZipSearch;
@@ -113,6 +114,8 @@ public:
     TProgramData ProgramData;
     TSearchStats SearchStats;
     std::unique_ptr<TWindowHost> Host;
+    // What the view shows and the moves between views, files and matches.
+    std::unique_ptr<TViewController> View;
     std::unique_ptr<THTMLWin> HTMLWin;
     std::unique_ptr<TSearchEngine> Engine;
     // The archive searcher of the window's runs ("Look in ZIPs").
@@ -156,11 +159,6 @@ public:
     int StatusIntervalMs = 50;
 
     // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
-    TViewMode ViewMode = ViewModeNone;
-    TViewContent ViewContent = ViewContentNothing;
-    bool WholeFileView = false;
-    int CurrentMatch = -1;
-    bool AbortLoad = false;
     bool WindowHidden = false;
     bool LastRunInverted = false; // the last search run was inverted
     // The parameters of the run that made the list: what a replace
@@ -271,21 +269,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class TWindowHost;
+
     void BuildMenusAndToolbar(QToolBar* bar);
     void BuildPopupMenus();
     void SplitTo(bool horizontal);
-    // After a document too large for the view: an empty view, no view name.
-    void ViewNotShown();
-    // Runs load with RunState "loading a view", idle again afterwards.
-    void WhileLoadingView(const std::function<void()>& load);
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
     TWindowState CurrentState() const;
     void Enable(const QStringList& names, bool enabled);
     bool RunSearchDialog();
-    void SelectFirstRowIfNone();
-    void RenderAgain();
     void OpenDocumentInBrowser();
     // Shows the desktop's print dialog for a job that has nowhere to print
     // to, proposing a PDF file named for what is printed (the list or the

@@ -1,9 +1,15 @@
 // WindowHost.cpp - the engine's and the renderer's calls on the window.
 #include "ui/WindowHost.h"
 
+#include "output/AllMatches.h"
 #include "output/HTMLWin.h"
 #include "platform/archives/ZipExtract.h"
+#include "ui/FileListBox.h"
+#include "ui/HTMLWindow.h"
 #include "ui/MainForm.h"
+#include "ui/ResultsModel.h"
+
+#include <QProgressBar>
 
 namespace lintrove {
 
@@ -17,10 +23,10 @@ void TWindowHost::SetBusyCursor(bool busy) {
     Form.SetBusyCursor(busy);
 }
 void TWindowHost::SetViewMode(int viewMode) {
-    Form.ViewMode = static_cast<TViewMode>(viewMode);
+    Form.View->SetViewMode(static_cast<TViewMode>(viewMode));
 }
 void TWindowHost::SetViewContent(int viewContent) {
-    Form.ViewContent = static_cast<TViewContent>(viewContent);
+    Form.View->SetViewContent(static_cast<TViewContent>(viewContent));
 }
 void TWindowHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
@@ -92,13 +98,13 @@ void TWindowHost::ShowAllMatches() {
 }
 
 bool TWindowHost::WholeFileView() const {
-    return Form.WholeFileView;
+    return Form.View->WholeFileView();
 }
 void TWindowHost::SetWholeFileView(bool whole) {
-    Form.WholeFileView = whole;
+    Form.View->SetWholeFileView(whole);
 }
 bool TWindowHost::AbortLoad() const {
-    return Form.AbortLoad;
+    return Form.View->AbortLoad();
 }
 
 bool TWindowHost::ExtractZipMember(const TFileData& file, std::string& path) {
@@ -112,6 +118,59 @@ int TWindowHost::MatchWindow() const {
 }
 std::string TWindowHost::ProgramFolder() const {
     return Form.ProgramData.ProgramFolder;
+}
+
+int TWindowHost::RowCount() const {
+    return Form.FileListBox->Model()->Count();
+}
+TFileData* TWindowHost::RowRecord(int row) const {
+    return Form.FileListBox->Model()->Record(row);
+}
+int TWindowHost::RowOf(const TFileData* file) const {
+    return Form.FileListBox->Model()->RowOf(file);
+}
+void TWindowHost::SelectRow(int row) {
+    Form.FileListBox->SelectRow(row);
+}
+void TWindowHost::ClearRowSelection() {
+    Form.FileListBox->ClearSelection();
+}
+void TWindowHost::FindSelectedFile() {
+    Form.FindSelectedFile();
+}
+void TWindowHost::FocusList() {
+    Form.FocusList();
+}
+std::string TWindowHost::DetailsText(int panel) const {
+    return Form.DetailsText(panel).toStdString();
+}
+bool TWindowHost::AskYesNo(const std::string& title, const std::string& text) {
+    return Form.Services().AskYesNo(QString::fromStdString(title), QString::fromStdString(text));
+}
+void TWindowHost::RenderFile(TFileData& file, int kind) {
+    Form.HTMLWin->BeginDocument();
+    Form.HTMLWin->WriteTitle(ResultsDocumentTitle, std::string());
+    Form.HTMLWin->RenderFileLines(file, kind, false);
+}
+void TWindowHost::RenderAllMatches(const std::vector<const TFileData*>& files,
+                                   const std::string& subtitle) {
+    WriteAllMatches(*Form.HTMLWin, files, subtitle,
+                    [this](int i) { Form.ProgressBar->setValue(i); });
+}
+bool TWindowHost::IsTooLarge() const {
+    return Form.HTMLWin->IsTooLarge();
+}
+void TWindowHost::OpenDocumentInBrowser() {
+    Form.OpenDocumentInBrowser();
+}
+void TWindowHost::UnloadView() {
+    Form.HTMLWindow->Unload();
+}
+void TWindowHost::PositionTo(const std::string& anchor) {
+    Form.HTMLWindow->PositionTo(QString::fromStdString(anchor));
+}
+void TWindowHost::ShowWholeLines() {
+    Form.HTMLWin->ShowMatchesOnly = false;
 }
 
 } // namespace lintrove

@@ -2,6 +2,7 @@
 #include "ui/WindowReplaceHost.h"
 
 #include "output/HTMLWin.h"
+#include "output/ViewController.h"
 #include "ui/MainForm.h"
 
 namespace lintrove {
@@ -29,7 +30,7 @@ void TWindowReplaceHost::SetDetailsText(int panel, const std::string& text) {
     Form.SetDetailsText(panel, QString::fromStdString(text));
 }
 void TWindowReplaceHost::SetViewContent(int viewContent) {
-    Form.ViewContent = static_cast<TViewContent>(viewContent);
+    Form.View->SetViewContent(static_cast<TViewContent>(viewContent));
 }
 void TWindowReplaceHost::UpdateCommandStates() {
     Form.UpdateCommandStates();

@@ -184,22 +184,22 @@ private slots:
         ClickHeader(w, "Name");
         QVERIFY(!w.Enabled("NextMatchButton"));
         w.Form.Command("WholeFileButton")->trigger();
-        QCOMPARE(w.Form.ViewMode, 3);
+        QCOMPARE(w.Form.View->ViewMode(), 3);
         QCOMPARE(w.Form.DetailsText(1), QString("a.txt (Whole file)"));
-        QCOMPARE(w.Form.CurrentMatch, 0);
+        QCOMPARE(w.Form.View->CurrentMatch(), 0);
         QVERIFY(w.Shown().contains("00002:"));
         QVERIFY(w.Enabled("NextMatchButton"));
         QVERIFY(!w.Enabled("PreviousMatchButton"));
         w.Form.Command("NextMatchButton")->trigger();
         w.Form.Command("NextMatchButton")->trigger();
-        QCOMPARE(w.Form.CurrentMatch, 2);
+        QCOMPARE(w.Form.View->CurrentMatch(), 2);
         QVERIFY(!w.Enabled("NextMatchButton"));
         QVERIFY(w.Enabled("PreviousMatchButton"));
         // The viewer stands on the anchor of line 6.
         const int at = w.Form.HTMLWindow->textCursor().position();
         QCOMPARE(w.Form.HTMLWindow->document()->toPlainText().mid(at, 6), QString("00006:"));
         w.Form.Command("PreviousMatchMenuItem")->trigger();
-        QCOMPARE(w.Form.CurrentMatch, 1);
+        QCOMPARE(w.Form.View->CurrentMatch(), 1);
 
         // Down in the list: the next file's whole view.
         QTreeView* view = w.Form.FileListBox->Details();
@@ -247,7 +247,7 @@ private slots:
         TTestWindow w;
         w.Form.Command("MatchesOnlyButton")->setEnabled(true);
         w.Form.MatchesOnlyClick(); // empty list: only the mode
-        QCOMPARE(w.Form.ViewMode, 2);
+        QCOMPARE(w.Form.View->ViewMode(), 2);
         w.Search(Files->path().toStdString(), "hello");
         ClickHeader(w, "Name");
         w.Form.Command("MatchesOnlyButton")->trigger();
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(w.Form.DetailsText(1), QString("All matches in all files"));
         QCOMPARE(w.Form.FileListBox->SelectedRow(), -1);
         QVERIFY(w.Shown().contains("hello a") && w.Shown().contains("hello b"));
-        QCOMPARE(w.Form.ViewContent, 2);
+        QCOMPARE(w.Form.View->ViewContent(), 2);
         QVERIFY(w.Form.Command("ViewAllButton")->isChecked());
         w.Form.Command("PreviousFileButton")->setEnabled(true);
         w.Form.PreviousFileClick(); // no selection: nothing

@@ -199,17 +199,17 @@ private slots:
         w.Search(Folder(), "hello");
         ClickRow(w, RowNamed(w, "other.txt"));
         w.Form.Command("WholeFileButton")->trigger();
-        QCOMPARE(w.Form.CurrentMatch, 0);
+        QCOMPARE(w.Form.View->CurrentMatch(), 0);
         QWidget* list = w.Form.FileListBox->Details();
         QTest::keyClick(list, Qt::Key_F3);
-        QCOMPARE(w.Form.CurrentMatch, 1);
+        QCOMPARE(w.Form.View->CurrentMatch(), 1);
         QTest::keyClick(list, Qt::Key_F3);
-        QCOMPARE(w.Form.CurrentMatch, 2);
+        QCOMPARE(w.Form.View->CurrentMatch(), 2);
         QTest::keyClick(list, Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(w.Form.CurrentMatch, 1);
+        QCOMPARE(w.Form.View->CurrentMatch(), 1);
         // The menus' own keys still work beside them.
         QTest::keyClick(list, Qt::Key_M, Qt::ControlModifier);
-        QCOMPARE(w.Form.CurrentMatch, 2);
+        QCOMPARE(w.Form.View->CurrentMatch(), 2);
     }
 
     void noTwoItemsShareAnAccessKey() {

@@ -120,7 +120,7 @@ private slots:
             return BaseName(path) == "alpha.txt" && line == 3 ? TConfirmAnswer::No
                                                               : TConfirmAnswer::Yes;
         };
-        w.Form.ViewContent = lintrove::ViewContentFile;
+        w.Form.View->SetViewContent(lintrove::ViewContentFile);
         w.Form.Command("ReplaceButton")->trigger();
 
         QCOMPARE(w.Dialogs, QStringList({"ReplaceDlg"}));
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(shown.contains("Changes have been made to the original file"));
         QVERIFY(shown.contains("alpha.txt"));
         QVERIFY(shown.contains("beta.txt"));
-        QCOMPARE(w.Form.ViewContent, 0);
+        QCOMPARE(w.Form.View->ViewContent(), 0);
         QCOMPARE(w.Form.DetailsText(1), QString("Replace results"));
         QCOMPARE(w.Form.StatusText(), QString("Replace complete."));
         QVERIFY(w.Errors.isEmpty());

@@ -242,7 +242,7 @@ private slots:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
             selectedDuringRun = w.Form.FileListBox->SelectedRow();
             // The click selects, but starts no view while the search writes.
-            QCOMPARE(w.Form.ViewMode, 0);
+            QCOMPARE(w.Form.View->ViewMode(), 0);
             QCOMPARE(w.Form.DetailsText(1), QString());
         };
         w.Search(Files->path().toStdString(), "hello");

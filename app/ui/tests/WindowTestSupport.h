@@ -3,6 +3,7 @@
 #pragma once
 
 #include "output/HTMLWin.h"
+#include "output/ViewController.h"
 #include "platform/dates/DateTime.h"
 #include "ui/FileListBox.h"
 #include "ui/HTMLWindow.h"
