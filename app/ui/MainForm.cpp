@@ -267,6 +267,48 @@ const TCommandRow CommandRows[] = {
 TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     : QMainWindow(parent), PrimaryInstance(primaryInstance) {
     setObjectName("MainForm");
+    SetDefaultServices();
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        if (argument != QLatin1String(NewWindowMarker))
+            CommandLine.push_back(argument.toStdString());
+
+    // The settings objects read what they remember; the parameters in use
+    // when the last window closed are this window's start.
+    Host = std::make_unique<TWindowHost>(*this);
+    View = std::make_unique<TViewController>(ProgramData, *Host);
+    ReplaceData.ReadSettings();
+    ProgramData.ReadSettings();
+    // The program's read-only files (style sheet, help, icons): beside the
+    // executable in the build tree, <prefix>/share/lintrove when installed.
+    ProgramData.ProgramFolder = ProgramFilesFolder();
+    ProgramData.HelpFile = JoinPath(ProgramData.ProgramFolder, "help");
+    ProgramData.RunState = RunStateIdle;
+    ProgramData.SelectedItem = nullptr;
+    ProgramData.ViewedFile = nullptr;
+    DataINI.FileName = DefaultParFileName();
+    SearchData.LoadFromProfile(DataINI);
+    QToolBar* toolbar = MakeLayout();
+    MakeCore();
+    MakeDialogs();
+    SplashTimer = new QTimer(this);
+    SplashTimer->setObjectName("SplashTimer");
+    SplashTimer->setSingleShot(true);
+    SplashTimer->setInterval(1);
+    connect(SplashTimer, &QTimer::timeout, this, [this] { Guard([this] { SplashTimerTimer(); }); });
+
+    BuildMenusAndToolbar(toolbar);
+    BuildPopupMenus();
+    ConnectControls();
+
+    SetStatusText("Ready");
+    UpdateCommandStates();
+    UpdateViewButtons();
+    SplitTo(ProgramData.HorizontalSplit);
+    HTMLWin->ClearView();
+    UpdateCommandStates();
+}
+
+void TMainForm::SetDefaultServices() {
     FServices.AskYesNo = [this](const QString& caption, const QString& text) {
         return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
@@ -325,25 +367,9 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     FServices.ReplaceExistingQuestion = [](QWidget* owner) {
         return ConfirmReplaceExisting(owner);
     };
-    for (const QString& argument : QCoreApplication::arguments().mid(1))
-        if (argument != QLatin1String(NewWindowMarker))
-            CommandLine.push_back(argument.toStdString());
+}
 
-    // The settings objects read what they remember; the parameters in use
-    // when the last window closed are this window's start.
-    Host = std::make_unique<TWindowHost>(*this);
-    View = std::make_unique<TViewController>(ProgramData, *Host);
-    ReplaceData.ReadSettings();
-    ProgramData.ReadSettings();
-    // The program's read-only files (style sheet, help, icons): beside the
-    // executable in the build tree, <prefix>/share/lintrove when installed.
-    ProgramData.ProgramFolder = ProgramFilesFolder();
-    ProgramData.HelpFile = JoinPath(ProgramData.ProgramFolder, "help");
-    ProgramData.RunState = RunStateIdle;
-    ProgramData.SelectedItem = nullptr;
-    ProgramData.ViewedFile = nullptr;
-    DataINI.FileName = DefaultParFileName();
-    SearchData.LoadFromProfile(DataINI);
+QToolBar* TMainForm::MakeLayout() {
     setWindowTitle(ApplicationTitle());
     {
         QIcon icon;
@@ -419,7 +445,10 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     statusBar()->addWidget(StatusPanel0, 1);
     statusBar()->addPermanentWidget(StatusPanel1);
     statusBar()->addPermanentWidget(ProgressBar);
+    return toolbar;
+}
 
+void TMainForm::MakeCore() {
     // The renderer over the viewer, then the engine and its run driver.
     HTMLWin = std::make_unique<THTMLWin>(HTMLWindow, Host.get());
     Engine = std::make_unique<TSearchEngine>(SearchData, SearchStats, FileList, *Host);
@@ -431,7 +460,9 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     ReplaceHost = std::make_unique<TWindowReplaceHost>(*this);
     ReplaceEngine = std::make_unique<TReplaceEngine>(ReplaceData, ProgramData, *ReplaceHost);
     Printer = std::make_unique<QPrinter>();
+}
 
+void TMainForm::MakeDialogs() {
     // The dialogs, made once; they report through the shared message dialog
     // and open their help pages in the program's help window.
     InfoDlg = new TInfoDlg(this);
@@ -449,15 +480,9 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     ReplaceConfirmDlg = new TReplaceConfirmDlg(this);
     PrintDlg = new TPrintDlg(this);
     HelpWindow = new THelpWindow(this);
+}
 
-    SplashTimer = new QTimer(this);
-    SplashTimer->setObjectName("SplashTimer");
-    SplashTimer->setSingleShot(true);
-    SplashTimer->setInterval(1);
-    connect(SplashTimer, &QTimer::timeout, this, [this] { Guard([this] { SplashTimerTimer(); }); });
-
-    BuildMenusAndToolbar(toolbar);
-    BuildPopupMenus();
+void TMainForm::ConnectControls() {
     // Escape stops a running search or a loading view; idle, it does nothing.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName("StopShortcut");
@@ -485,13 +510,6 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
             HTMLPopupMenu->popup(HTMLWindow->viewport()->mapToGlobal(p));
         });
     });
-
-    SetStatusText("Ready");
-    UpdateCommandStates();
-    UpdateViewButtons();
-    SplitTo(ProgramData.HorizontalSplit);
-    HTMLWin->ClearView();
-    UpdateCommandStates();
 }
 
 TMainForm::~TMainForm() {

@@ -271,6 +271,12 @@ protected:
 private:
     friend class TWindowHost;
 
+    // The steps of making the window, in their order.
+    void SetDefaultServices();
+    QToolBar* MakeLayout();
+    void MakeCore();
+    void MakeDialogs();
+    void ConnectControls();
     void BuildMenusAndToolbar(QToolBar* bar);
     void BuildPopupMenus();
     void SplitTo(bool horizontal);
