@@ -265,36 +265,37 @@ const TCommandRow CommandRows[] = {
 } // namespace
 
 TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
-    : QMainWindow(parent), PrimaryInstance(primaryInstance) {
+    : QMainWindow(parent), FPrimaryInstance(primaryInstance) {
     setObjectName("MainForm");
     SetDefaultServices();
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         if (argument != QLatin1String(NewWindowMarker))
-            CommandLine.push_back(argument.toStdString());
+            FCommandLine.push_back(argument.toStdString());
 
     // The settings objects read what they remember; the parameters in use
     // when the last window closed are this window's start.
-    Host = std::make_unique<TWindowHost>(*this);
-    View = std::make_unique<TViewController>(ProgramData, *Host);
-    ReplaceData.ReadSettings();
-    ProgramData.ReadSettings();
+    FHost = std::make_unique<TWindowHost>(*this);
+    FView = std::make_unique<TViewController>(FProgramData, *FHost);
+    FReplaceData.ReadSettings();
+    FProgramData.ReadSettings();
     // The program's read-only files (style sheet, help, icons): beside the
     // executable in the build tree, <prefix>/share/lintrove when installed.
-    ProgramData.ProgramFolder = ProgramFilesFolder();
-    ProgramData.HelpFile = JoinPath(ProgramData.ProgramFolder, "help");
-    ProgramData.RunState = RunStateIdle;
-    ProgramData.SelectedItem = nullptr;
-    ProgramData.ViewedFile = nullptr;
-    DataINI.FileName = DefaultParFileName();
-    SearchData.LoadFromProfile(DataINI);
+    FProgramData.ProgramFolder = ProgramFilesFolder();
+    FProgramData.HelpFile = JoinPath(FProgramData.ProgramFolder, "help");
+    FProgramData.RunState = RunStateIdle;
+    FProgramData.SelectedItem = nullptr;
+    FProgramData.ViewedFile = nullptr;
+    FDataINI.FileName = DefaultParFileName();
+    FSearchData.LoadFromProfile(FDataINI);
     QToolBar* toolbar = MakeLayout();
     MakeCore();
     MakeDialogs();
-    SplashTimer = new QTimer(this);
-    SplashTimer->setObjectName("SplashTimer");
-    SplashTimer->setSingleShot(true);
-    SplashTimer->setInterval(1);
-    connect(SplashTimer, &QTimer::timeout, this, [this] { Guard([this] { SplashTimerTimer(); }); });
+    FSplashTimer = new QTimer(this);
+    FSplashTimer->setObjectName("SplashTimer");
+    FSplashTimer->setSingleShot(true);
+    FSplashTimer->setInterval(1);
+    connect(FSplashTimer, &QTimer::timeout, this,
+            [this] { Guard([this] { SplashTimerTimer(); }); });
 
     BuildMenusAndToolbar(toolbar);
     BuildPopupMenus();
@@ -303,8 +304,8 @@ TMainForm::TMainForm(bool primaryInstance, QWidget* parent)
     SetStatusText("Ready");
     UpdateCommandStates();
     UpdateViewButtons();
-    SplitTo(ProgramData.HorizontalSplit);
-    HTMLWin->ClearView();
+    SplitTo(FProgramData.HorizontalSplit);
+    FHTMLWin->ClearView();
     UpdateCommandStates();
 }
 
@@ -317,7 +318,7 @@ void TMainForm::SetDefaultServices() {
         QMessageBox::critical(this, QString::fromUtf8(ProductName) + " ", text);
     };
     FServices.Message = [this](const QString& caption, const QString& title, const QString& text) {
-        ShowInfo(*InfoDlg, caption, title, text);
+        ShowInfo(*FInfoDlg, caption, title, text);
     };
     FServices.ExecDialog = [](QDialog& dialog) { return dialog.exec(); };
     FServices.OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -355,7 +356,7 @@ void TMainForm::SetDefaultServices() {
     };
     FServices.ConfirmReplace = [this](const std::string& path, int32_t line, const std::string& now,
                                       const std::string& candidate) {
-        return ReplaceConfirmDlg->Ask(path, line, now, candidate);
+        return FReplaceConfirmDlg->Ask(path, line, now, candidate);
     };
     FServices.SetUpPrinter = [this](QPrinter& printer) { return PrinterSetup(this, printer); };
     FServices.OpenWithProgram = [](const std::string& path) {
@@ -375,7 +376,7 @@ QToolBar* TMainForm::MakeLayout() {
         QIcon icon;
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
             const QString file = QString::fromStdString(JoinPath(
-                ProgramData.ProgramFolder, "icons/lintrove-" + std::to_string(size) + ".png"));
+                FProgramData.ProgramFolder, "icons/lintrove-" + std::to_string(size) + ".png"));
             if (QFileInfo::exists(file)) icon.addFile(file, QSize(size, size));
         }
         if (!icon.isNull()) setWindowIcon(icon);
@@ -415,14 +416,14 @@ QToolBar* TMainForm::MakeLayout() {
     toolbarColumn->addWidget(details);
     column->addWidget(panelForToolbar);
 
-    Splitter = new QSplitter(Qt::Vertical, central);
-    Splitter->setObjectName("Splitter");
-    Splitter->setHandleWidth(3);
-    Splitter->setChildrenCollapsible(true);
-    FileListBox = new TFileListBox(Splitter);
-    HTMLWindow = new THTMLWindow(Splitter);
-    HTMLWindow->setContextMenuPolicy(Qt::CustomContextMenu);
-    column->addWidget(Splitter, 1);
+    FSplitter = new QSplitter(Qt::Vertical, central);
+    FSplitter->setObjectName("Splitter");
+    FSplitter->setHandleWidth(3);
+    FSplitter->setChildrenCollapsible(true);
+    FFileListBox = new TFileListBox(FSplitter);
+    FHTMLWindow = new THTMLWindow(FSplitter);
+    FHTMLWindow->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(FSplitter, 1);
     setCentralWidget(central);
 
     StatusPanel0 = new QLabel(this);
@@ -434,52 +435,52 @@ QToolBar* TMainForm::MakeLayout() {
     StatusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPanel1 = new QLabel(this);
     StatusPanel1->setFixedWidth(140);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName("ProgressBar");
-    ProgressBar->setFixedSize(150, 17);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-    ProgressBar->setTextVisible(false);
+    FProgressBar = new QProgressBar(this);
+    FProgressBar->setObjectName("ProgressBar");
+    FProgressBar->setFixedSize(150, 17);
+    FProgressBar->setRange(0, 100);
+    FProgressBar->setValue(0);
+    FProgressBar->setTextVisible(false);
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(StatusPanel0, 1);
     statusBar()->addPermanentWidget(StatusPanel1);
-    statusBar()->addPermanentWidget(ProgressBar);
+    statusBar()->addPermanentWidget(FProgressBar);
     return toolbar;
 }
 
 void TMainForm::MakeCore() {
     // The renderer over the viewer, then the engine and its run driver.
-    HTMLWin = std::make_unique<THTMLWin>(HTMLWindow, Host.get());
-    Engine = std::make_unique<TSearchEngine>(SearchData, SearchStats, FileList, *Host);
+    FHTMLWin = std::make_unique<THTMLWin>(FHTMLWindow, FHost.get());
+    FEngine = std::make_unique<TSearchEngine>(FSearchData, FSearchStats, FFileList, *FHost);
     // Archives are searched by the window's runs exactly as by the console's:
     // search, search again and the counting pass all go through the engine.
-    ZipSearch = std::make_unique<TZipSearch>();
-    Engine->SetZipSearcher(ZipSearch.get());
-    SearchRun = std::make_unique<TSearchRun>(*Engine);
-    ReplaceHost = std::make_unique<TWindowReplaceHost>(*this);
-    ReplaceEngine = std::make_unique<TReplaceEngine>(ReplaceData, ProgramData, *ReplaceHost);
-    Printer = std::make_unique<QPrinter>();
+    FZipSearch = std::make_unique<TZipSearch>();
+    FEngine->SetZipSearcher(FZipSearch.get());
+    FSearchRun = std::make_unique<TSearchRun>(*FEngine);
+    FReplaceHost = std::make_unique<TWindowReplaceHost>(*this);
+    FReplaceEngine = std::make_unique<TReplaceEngine>(FReplaceData, FProgramData, *FReplaceHost);
+    FPrinter = std::make_unique<QPrinter>();
 }
 
 void TMainForm::MakeDialogs() {
     // The dialogs, made once; they report through the shared message dialog
     // and open their help pages in the program's help window.
-    InfoDlg = new TInfoDlg(this);
-    SearchDlg = new TSearchDlg(SearchData, this);
-    SearchDlg->SetInfoDlg(InfoDlg);
-    SearchDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
-    SearchWizardDlg = new TSearchWizardDlg(SearchData, this);
-    SearchWizardDlg->SetInfoDlg(InfoDlg);
-    PreferencesDlg = new TPreferencesDlg(ProgramData, this);
-    PreferencesDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
+    FInfoDlg = new TInfoDlg(this);
+    FSearchDlg = new TSearchDlg(FSearchData, this);
+    FSearchDlg->SetInfoDlg(FInfoDlg);
+    FSearchDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
+    FSearchWizardDlg = new TSearchWizardDlg(FSearchData, this);
+    FSearchWizardDlg->SetInfoDlg(FInfoDlg);
+    FPreferencesDlg = new TPreferencesDlg(FProgramData, this);
+    FPreferencesDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
     // The replace dialogs show what the run that made the list searched for.
-    ReplaceDlg = new TReplaceDlg(ReplaceData, LastRunSearch, ProgramData, this);
-    ReplaceDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
-    ReplaceWizardDlg = new TReplaceWizardDlg(ReplaceData, LastRunSearch, ProgramData, this);
-    ReplaceConfirmDlg = new TReplaceConfirmDlg(this);
-    PrintDlg = new TPrintDlg(this);
-    HelpWindow = new THelpWindow(this);
+    FReplaceDlg = new TReplaceDlg(FReplaceData, FLastRunSearch, FProgramData, this);
+    FReplaceDlg->Help = [this](const QString& topic) { ShowHelp(topic); };
+    FReplaceWizardDlg = new TReplaceWizardDlg(FReplaceData, FLastRunSearch, FProgramData, this);
+    FReplaceConfirmDlg = new TReplaceConfirmDlg(this);
+    FPrintDlg = new TPrintDlg(this);
+    FHelpWindow = new THelpWindow(this);
 }
 
 void TMainForm::ConnectControls() {
@@ -488,26 +489,26 @@ void TMainForm::ConnectControls() {
     escape->setObjectName("StopShortcut");
     connect(escape, &QShortcut::activated, this, [this] {
         Guard([this] {
-            if (ProgramData.RunState != RunStateIdle) StopClick();
+            if (FProgramData.RunState != RunStateIdle) StopClick();
         });
     });
 
-    connect(FileListBox, &TFileListBox::Clicked, this,
+    connect(FFileListBox, &TFileListBox::Clicked, this,
             [this] { Guard([this] { FileListBoxClick(); }); });
-    connect(FileListBox, &TFileListBox::DoubleClicked, this,
+    connect(FFileListBox, &TFileListBox::DoubleClicked, this,
             [this] { Guard([this] { PopupLaunchClick(); }); });
-    connect(FileListBox, &TFileListBox::KeyReleased, this,
+    connect(FFileListBox, &TFileListBox::KeyReleased, this,
             [this](int key) { Guard([this, key] { FileListBoxKeyUp(key); }); });
-    connect(FileListBox, &TFileListBox::HeaderClicked, this,
+    connect(FFileListBox, &TFileListBox::HeaderClicked, this,
             [this](int c) { Guard([this, c] { FileListBoxColumnClick(c); }); });
-    connect(FileListBox, &TFileListBox::ContextMenuRequested, this,
+    connect(FFileListBox, &TFileListBox::ContextMenuRequested, this,
             [this](const QPoint& p) { Guard([this, p] { FileListBoxContextMenu(p); }); });
-    connect(HTMLWindow, &THTMLWindow::HotSpotClick, this,
+    connect(FHTMLWindow, &THTMLWindow::HotSpotClick, this,
             [this](const QString& t) { Guard([this, t] { HTMLWindowHotSpotClick(t); }); });
-    connect(HTMLWindow, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    connect(FHTMLWindow, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         Guard([this, p] {
             HTMLPopupMenuPopup();
-            HTMLPopupMenu->popup(HTMLWindow->viewport()->mapToGlobal(p));
+            FHTMLPopupMenu->popup(FHTMLWindow->viewport()->mapToGlobal(p));
         });
     });
 }
@@ -516,11 +517,11 @@ TMainForm::~TMainForm() {
     // The rows point at records the list owns, and the list goes before the
     // widgets: the rows go first. The renderer and the engine go before the
     // widgets they point at.
-    FileListBox->Model()->Clear();
-    ReplaceEngine.reset();
-    SearchRun.reset();
-    Engine.reset();
-    HTMLWin.reset();
+    FFileListBox->Model()->Clear();
+    FReplaceEngine.reset();
+    FSearchRun.reset();
+    FEngine.reset();
+    FHTMLWin.reset();
     if (BusyDepth > 0) QApplication::restoreOverrideCursor();
 }
 
@@ -581,7 +582,7 @@ QAction* TMainForm::Command(const QString& objectName) const {
 }
 
 bool TMainForm::PaintsLater() const {
-    return ProgramData.RunState == RunStateSearching;
+    return FProgramData.RunState == RunStateSearching;
 }
 
 void TMainForm::SetStatusText(const QString& text) {
@@ -615,11 +616,11 @@ void TMainForm::SetProgressPosition(int position) {
         return;
     }
     ProgressPending = false;
-    ProgressBar->setValue(position);
+    FProgressBar->setValue(position);
 }
 
 int TMainForm::ProgressPosition() const {
-    return ProgressPending ? ProgressValue : ProgressBar->value();
+    return ProgressPending ? ProgressValue : FProgressBar->value();
 }
 
 void TMainForm::FlushStatus() {
@@ -627,25 +628,25 @@ void TMainForm::FlushStatus() {
     if (StatusPanel0->text() != StatusValue) StatusPanel0->setText(StatusValue);
     if (DetailsPanel0->text() != DetailsValue[0]) DetailsPanel0->setText(DetailsValue[0]);
     if (DetailsPanel1->text() != DetailsValue[1]) DetailsPanel1->setText(DetailsValue[1]);
-    if (ProgressPending && ProgressBar->value() != ProgressValue)
-        ProgressBar->setValue(ProgressValue);
+    if (ProgressPending && FProgressBar->value() != ProgressValue)
+        FProgressBar->setValue(ProgressValue);
     ProgressPending = false;
-    FileListBox->Model()->Flush();
-    NextFlushMs = CoarseMilliseconds() + StatusIntervalMs;
+    FFileListBox->Model()->Flush();
+    NextFlushMs = CoarseMilliseconds() + FStatusIntervalMs;
 }
 
 TWindowState TMainForm::CurrentState() const {
     TWindowState s;
-    s.RunState = ProgramData.RunState;
-    s.LastRunInverted = LastRunInverted;
-    s.N = FileListBox->Model()->Count();
+    s.RunState = FProgramData.RunState;
+    s.LastRunInverted = FLastRunInverted;
+    s.N = FFileListBox->Model()->Count();
     s.Listed = s.N > 0;
-    s.Doc = HTMLWindow->HasDocument();
+    s.Doc = FHTMLWindow->HasDocument();
     s.Whole = DetailsText(1).contains("(Whole file)");
     s.Pos = SelectedPos();
-    s.ViewedFileSet = ProgramData.ViewedFile != nullptr;
-    s.M = ProgramData.ViewedFile ? ProgramData.ViewedFile->Matches.Count() : 0;
-    s.CurrentMatch = View->CurrentMatch();
+    s.ViewedFileSet = FProgramData.ViewedFile != nullptr;
+    s.M = FProgramData.ViewedFile ? FProgramData.ViewedFile->Matches.Count() : 0;
+    s.CurrentMatch = FView->CurrentMatch();
     return s;
 }
 
@@ -683,9 +684,9 @@ void TMainForm::UpdateCommandStates() {
             "VerticalSplitMenuItem"},
            true);
     // The list's pop-up opens only while idle.
-    if (PopupMenu) PopupMenu->setEnabled(ProgramData.RunState == RunStateIdle);
-    Commands["BeginnerMenuItem"]->setChecked(!ProgramData.ExpertMode);
-    Commands["ExpertMenuItem"]->setChecked(ProgramData.ExpertMode);
+    if (FPopupMenu) FPopupMenu->setEnabled(FProgramData.RunState == RunStateIdle);
+    Commands["BeginnerMenuItem"]->setChecked(!FProgramData.ExpertMode);
+    Commands["ExpertMenuItem"]->setChecked(FProgramData.ExpertMode);
     Enable({"BeginnerMenuItem", "ExpertMenuItem"}, true);
 }
 
@@ -693,18 +694,18 @@ void TMainForm::UpdateViewButtons() {
     const char* buttons[] = {"ViewAllButton", "MatchesOnlyButton", "WholeFileButton"};
     const char* items[] = {"ViewAllMenuItem", "MatchesOnlyMenuItem", "WholefileMenuItem"};
     for (int i = 0; i < 3; ++i) {
-        Commands[buttons[i]]->setChecked(View->ViewMode() == i + 1);
-        Commands[items[i]]->setChecked(View->ViewMode() == i + 1);
+        Commands[buttons[i]]->setChecked(FView->ViewMode() == i + 1);
+        Commands[items[i]]->setChecked(FView->ViewMode() == i + 1);
     }
 }
 
 void TMainForm::SplitTo(bool horizontal) {
-    ProgramData.HorizontalSplit = horizontal;
-    Splitter->setOrientation(horizontal ? Qt::Vertical : Qt::Horizontal);
+    FProgramData.HorizontalSplit = horizontal;
+    FSplitter->setOrientation(horizontal ? Qt::Vertical : Qt::Horizontal);
     // The list gets a third of the height, or half of the width.
-    const int total = horizontal ? Splitter->height() : Splitter->width();
+    const int total = horizontal ? FSplitter->height() : FSplitter->width();
     const int list = horizontal ? total / 3 : total / 2;
-    Splitter->setSizes({list, std::max(0, total - list - Splitter->handleWidth())});
+    FSplitter->setSizes({list, std::max(0, total - list - FSplitter->handleWidth())});
     Commands["HorizontalSplitButton"]->setChecked(horizontal);
     Commands["VerticalSplitButton"]->setChecked(!horizontal);
     Commands["HorizontalSplitMenuItem"]->setChecked(horizontal);
@@ -725,20 +726,20 @@ void TMainForm::VerticalSplitClick() {
 }
 
 void TMainForm::BeginnerClick() {
-    ProgramData.ExpertMode = false;
+    FProgramData.ExpertMode = false;
     UpdateCommandStates();
 }
 
 void TMainForm::ExpertClick() {
-    ProgramData.ExpertMode = true;
+    FProgramData.ExpertMode = true;
     UpdateCommandStates();
 }
 
 void TMainForm::StopClick() {
-    if (ProgramData.RunState == RunStateSearching)
-        Engine->Stop();
-    else if (ProgramData.RunState == RunStateLoadingView)
-        View->StopLoad();
+    if (FProgramData.RunState == RunStateSearching)
+        FEngine->Stop();
+    else if (FProgramData.RunState == RunStateLoadingView)
+        FView->StopLoad();
 }
 
 void TMainForm::ExitClick() {
@@ -762,7 +763,7 @@ void TMainForm::NewWindowClick() {
         // The new process restores the current position (then moves itself).
         TRegistry registry;
         const QRect g = geometry();
-        Placement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
+        FPlacement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
         registry.Flush();
     }
     FServices.StartProgram(QString::fromStdString(JoinPath(ExecutableFolder(), "lintrove32")),
@@ -770,16 +771,16 @@ void TMainForm::NewWindowClick() {
 }
 
 void TMainForm::EditMenuClick() {
-    Commands["CopyMenuItem"]->setEnabled(HTMLWindow->HasDocument());
+    Commands["CopyMenuItem"]->setEnabled(FHTMLWindow->HasDocument());
     // Another window or a console run may have replaced or undone meanwhile.
     UpdateUndoCommand();
 }
 
 void TMainForm::HTMLWinCopyClick() {
-    HTMLWindow->copy();
+    FHTMLWindow->copy();
 }
 void TMainForm::SelectAllMenuItemClick() {
-    HTMLWindow->selectAll();
+    FHTMLWindow->selectAll();
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -791,12 +792,12 @@ void TMainForm::showEvent(QShowEvent* e) {
 
 void TMainForm::FormShow() {
     TRegistry registry;
-    Placement.RegKeyName = SettingsKeyPath(FormPositionsKey);
-    Placement.OwnerName = objectName().toStdString();
+    FPlacement.RegKeyName = SettingsKeyPath(FormPositionsKey);
+    FPlacement.OwnerName = objectName().toStdString();
     const QRect now = geometry();
     TPlacement bounds{now.x(), now.y(), now.width(), now.height()};
     std::string error;
-    const bool complete = Placement.RestorePlacement(registry, bounds, error);
+    const bool complete = FPlacement.RestorePlacement(registry, bounds, error);
     // Each value read is applied, also when a later one is missing, within
     // the screen the stored position lies on (else the window's own).
     QScreen* onScreen = QGuiApplication::screenAt(QPoint(bounds.Left, bounds.Top));
@@ -811,18 +812,18 @@ void TMainForm::FormShow() {
         bounds = ClampPlacement(bounds, {area.x(), area.y(), area.width(), area.height()});
     }
     setGeometry(bounds.Left, bounds.Top, std::max(1, bounds.Width), std::max(1, bounds.Height));
-    if (!PrimaryInstance) {
+    if (!FPrimaryInstance) {
         // A window of New Window lies one caption height lower and to the right.
         const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
         move(x() + caption, y() + caption);
     }
     if (!complete) FServices.ReportError(QString::fromStdString(error));
     // The start-up step runs from the event loop once the window is up.
-    SplashTimer->start();
-    SearchWizardDlg->LoadFilespecChoices(registry);
-    SearchDlg->LoadHistory(registry);
+    FSplashTimer->start();
+    FSearchWizardDlg->LoadFilespecChoices(registry);
+    FSearchDlg->LoadHistory(registry);
     // The split share is applied once the window has its size.
-    SplitTo(ProgramData.HorizontalSplit);
+    SplitTo(FProgramData.HorizontalSplit);
     UpdateCommandStates();
     LoadColumnWidths();
 }
@@ -831,40 +832,40 @@ bool TMainForm::FormCloseQuery() {
     // Closing waits until the search or the view has been stopped; the
     // status line says why for a while (the search's own status returns).
     const char* refusal = nullptr;
-    if (ProgramData.RunState == RunStateSearching)
+    if (FProgramData.RunState == RunStateSearching)
         refusal = CloseRefusedSearching;
-    else if (ProgramData.RunState == RunStateLoadingView)
+    else if (FProgramData.RunState == RunStateLoadingView)
         refusal = CloseRefusedLoading;
-    else if (ReplaceEngine->Running())
+    else if (FReplaceEngine->Running())
         refusal = CloseRefusedReplacing;
     if (refusal) {
         statusBar()->showMessage(QString::fromLatin1(refusal), CloseRefusalShownMs);
         return false;
     }
-    if (!ProgramData.ExitConfirm) return true;
+    if (!FProgramData.ExitConfirm) return true;
     return FServices.AskYesNo("Confirm", "Are you sure you want to exit Lintrove?");
 }
 
 void TMainForm::FormClose() {
     TRegistry registry;
     const QRect g = geometry();
-    Placement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
+    FPlacement.SavePlacement(registry, TPlacement{g.x(), g.y(), g.width(), g.height()});
     // The parameters in use are the next start's defaults, whatever file
     // was opened or saved meanwhile.
-    DataINI.FileName = DefaultParFileName();
-    SearchData.SaveToProfile(DataINI);
-    SearchWizardDlg->SaveFilespecChoices(registry);
-    SearchDlg->SaveHistory(registry);
-    ProgramData.WriteSettings(registry);
-    ReplaceData.WriteSettings(registry);
+    FDataINI.FileName = DefaultParFileName();
+    FSearchData.SaveToProfile(FDataINI);
+    FSearchWizardDlg->SaveFilespecChoices(registry);
+    FSearchDlg->SaveHistory(registry);
+    FProgramData.WriteSettings(registry);
+    FReplaceData.WriteSettings(registry);
     SaveColumnWidths(registry);
     registry.Flush();
     // The rows point at records of the list: rows go first.
-    FileListBox->Model()->Clear();
-    ProgramData.SelectedItem = nullptr;
-    ProgramData.ViewedFile = nullptr;
-    FileList.ClearAll();
-    HTMLWin->SaveSettings();
+    FFileListBox->Model()->Clear();
+    FProgramData.SelectedItem = nullptr;
+    FProgramData.ViewedFile = nullptr;
+    FFileList.ClearAll();
+    FHTMLWin->SaveSettings();
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
@@ -898,9 +899,9 @@ void TMainForm::BuildPopupMenus() {
         return item;
     };
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName("PopupMenu");
-    QMenu* view = PopupMenu->addMenu("View");
+    FPopupMenu = new QMenu(this);
+    FPopupMenu->setObjectName("PopupMenu");
+    QMenu* view = FPopupMenu->addMenu("View");
     view->menuAction()->setObjectName("PopupView");
     PopupItems.insert("PopupView", view->menuAction());
     auto* styles = new QActionGroup(view);
@@ -912,30 +913,30 @@ void TMainForm::BuildPopupMenus() {
         item->setCheckable(true);
         styles->addAction(item);
     }
-    PopupItems.insert("PopupViewSeparator0", PopupMenu->addSeparator());
-    add(PopupMenu, "PopupSearchAgain", "Search these files...", [this] { SearchAgainClick(); });
-    add(PopupMenu, "PopupReplace", "Replace...", [this] { ReplaceClick(); });
-    QAction* separator = PopupMenu->addSeparator();
+    PopupItems.insert("PopupViewSeparator0", FPopupMenu->addSeparator());
+    add(FPopupMenu, "PopupSearchAgain", "Search these files...", [this] { SearchAgainClick(); });
+    add(FPopupMenu, "PopupReplace", "Replace...", [this] { ReplaceClick(); });
+    QAction* separator = FPopupMenu->addSeparator();
     separator->setObjectName("PopupViewSeparator");
     PopupItems.insert("PopupViewSeparator", separator);
-    add(PopupMenu, "PopupViewMatches", "Show Matches", [this] { ViewMatchesClick(); });
-    add(PopupMenu, "PopupViewFile", "Show Whole File", [this] { ViewFileClick(); });
-    separator = PopupMenu->addSeparator();
+    add(FPopupMenu, "PopupViewMatches", "Show Matches", [this] { ViewMatchesClick(); });
+    add(FPopupMenu, "PopupViewFile", "Show Whole File", [this] { ViewFileClick(); });
+    separator = FPopupMenu->addSeparator();
     separator->setObjectName("PopupEditSeparator");
     PopupItems.insert("PopupEditSeparator", separator);
-    add(PopupMenu, "PopupExtract", "Extract...", [this] { PopupExtractClick(); });
-    add(PopupMenu, "PopupEdit", "Edit ", [this] { PopupEditClick(); });
+    add(FPopupMenu, "PopupExtract", "Extract...", [this] { PopupExtractClick(); });
+    add(FPopupMenu, "PopupEdit", "Edit ", [this] { PopupEditClick(); });
 
-    HTMLPopupMenu = new QMenu(this);
-    HTMLPopupMenu->setObjectName("HTMLPopupMenu");
-    add(HTMLPopupMenu, "HTMLSelectAll", "Select All", [this] { SelectAllMenuItemClick(); });
-    add(HTMLPopupMenu, "HTMLWinCopy", "Copy", [this] { HTMLWinCopyClick(); });
-    HTMLPopupMenu->addSeparator();
-    add(HTMLPopupMenu, "HTMLTitle", "Show Title && Menu", [this] {
+    FHTMLPopupMenu = new QMenu(this);
+    FHTMLPopupMenu->setObjectName("HTMLPopupMenu");
+    add(FHTMLPopupMenu, "HTMLSelectAll", "Select All", [this] { SelectAllMenuItemClick(); });
+    add(FHTMLPopupMenu, "HTMLWinCopy", "Copy", [this] { HTMLWinCopyClick(); });
+    FHTMLPopupMenu->addSeparator();
+    add(FHTMLPopupMenu, "HTMLTitle", "Show Title && Menu", [this] {
         HTMLTitleClick();
     })->setCheckable(true);
-    HTMLPopupMenu->addSeparator();
-    add(HTMLPopupMenu, "OpenInBrowser", "Open In Browser", [this] { OpenInBrowserClick(); });
+    FHTMLPopupMenu->addSeparator();
+    add(FHTMLPopupMenu, "OpenInBrowser", "Open In Browser", [this] { OpenInBrowserClick(); });
 }
 
 QAction* TMainForm::PopupItem(const QString& objectName) const {
@@ -956,7 +957,7 @@ void TMainForm::SetProgressRange(int minimum, int maximum) {
     // Qt draws a range without room (maximum equal to minimum) as an endless
     // busy animation that also keeps the window painting; such a range is
     // an empty bar.
-    ProgressBar->setRange(minimum, std::max(minimum + 1, maximum));
+    FProgressBar->setRange(minimum, std::max(minimum + 1, maximum));
 }
 
 void TMainForm::PumpMessage() {
@@ -968,36 +969,36 @@ void TMainForm::PumpMessage() {
     // every StatusIntervalMs, with the rows listed meanwhile.
     if (now >= NextFlushMs) FlushStatus();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    NextPumpMs = CoarseMilliseconds() + PumpIntervalMs;
+    NextPumpMs = CoarseMilliseconds() + FPumpIntervalMs;
     if (FServices.OnPump) FServices.OnPump();
 }
 
 void TMainForm::ShowTrayNotice(const QString& tip) {
-    TaskIconTip = tip;
+    FTaskIconTip = tip;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    if (!TaskIcon) {
-        TaskIcon = new QSystemTrayIcon(windowIcon(), this);
-        TaskIcon->setObjectName("TaskIcon");
+    if (!FTaskIcon) {
+        FTaskIcon = new QSystemTrayIcon(windowIcon(), this);
+        FTaskIcon->setObjectName("TaskIcon");
     }
-    TaskIcon->setToolTip(tip);
-    TaskIcon->show();
+    FTaskIcon->setToolTip(tip);
+    FTaskIcon->show();
 }
 
 void TMainForm::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange) return;
     // "Hidden" is minimised; the tray notice goes when the window is back.
-    WindowHidden = isMinimized();
-    if (!WindowHidden) {
-        TaskIconTip.clear();
-        if (TaskIcon) TaskIcon->hide();
+    FWindowHidden = isMinimized();
+    if (!FWindowHidden) {
+        FTaskIconTip.clear();
+        if (FTaskIcon) FTaskIcon->hide();
     }
 }
 
 // ---- Start-up and search commands ----------------------------------------
 
 void TMainForm::SplashTimerTimer() {
-    SplashTimer->stop();
+    FSplashTimer->stop();
     // In-place rewrites that a killed replace left half done come first.
     QStringList recovered;
     for (const std::string& line : RecoverInterruptedReplaces())
@@ -1005,26 +1006,26 @@ void TMainForm::SplashTimerTimer() {
     if (!recovered.isEmpty())
         FServices.Message(QString::fromUtf8(ProductName), "Interrupted replace",
                           recovered.join("\n\n"));
-    if (!PrimaryInstance) return; // a New Window opens idle
-    SearchData.SearchFilesInList = false;
+    if (!FPrimaryInstance) return; // a New Window opens idle
+    FSearchData.SearchFilesInList = false;
     std::string parFile;
-    const int code = SearchData.ParseCommandLine(CommandLine, parFile, CurrentDirectory());
+    const int code = FSearchData.ParseCommandLine(FCommandLine, parFile, CurrentDirectory());
     switch (code) {
     case TSearchData::StartIdle:
-        if (!ProgramData.ExpertMode) {
-            if (FServices.ExecDialog(*SearchWizardDlg) == QDialog::Accepted) RunSearch();
-        } else if (ProgramData.ShowDlgOnStart) {
-            if (FServices.ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
+        if (!FProgramData.ExpertMode) {
+            if (FServices.ExecDialog(*FSearchWizardDlg) == QDialog::Accepted) RunSearch();
+        } else if (FProgramData.ShowDlgOnStart) {
+            if (FServices.ExecDialog(*FSearchDlg) == QDialog::Accepted) RunSearch();
         }
         break;
     case TSearchData::StartParFile:
         if (parFile.empty()) break;
-        DataINI.FileName = parFile;
-        SearchData.LoadFromProfile(DataINI);
+        FDataINI.FileName = parFile;
+        FSearchData.LoadFromProfile(FDataINI);
         RunSearch();
         break;
     case TSearchData::StartFolderDialog:
-        if (FServices.ExecDialog(*SearchDlg) == QDialog::Accepted) RunSearch();
+        if (FServices.ExecDialog(*FSearchDlg) == QDialog::Accepted) RunSearch();
         break;
     case TSearchData::StartSearch:
         RunSearch();
@@ -1036,47 +1037,47 @@ void TMainForm::SplashTimerTimer() {
 
 void TMainForm::RunSearch() {
     // A search would free the records a replace run walks.
-    if (ProgramData.RunState != RunStateIdle || SearchRun->Running() || ReplaceEngine->Running())
+    if (FProgramData.RunState != RunStateIdle || FSearchRun->Running() || FReplaceEngine->Running())
         return;
     // Replace is gated by the run that made the list, not by later edits,
     // and replaces what that run searched for.
-    LastRunSearch = SearchData;
-    LastRunInverted = SearchData.Invert;
-    View->ForgetMatch();
-    Engine->Threads = ProgramData.SearchThreads;
-    SearchRun->RunSearch();
+    FLastRunSearch = FSearchData;
+    FLastRunInverted = FSearchData.Invert;
+    FView->ForgetMatch();
+    FEngine->Threads = FProgramData.SearchThreads;
+    FSearchRun->RunSearch();
 }
 
 bool TMainForm::RunSearchDialog() {
-    QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*SearchDlg)
-                                             : static_cast<QDialog&>(*SearchWizardDlg);
+    QDialog& dialog = FProgramData.ExpertMode ? static_cast<QDialog&>(*FSearchDlg)
+                                              : static_cast<QDialog&>(*FSearchWizardDlg);
     return FServices.ExecDialog(dialog) == QDialog::Accepted;
 }
 
 void TMainForm::StartClick() {
-    SearchData.SearchFilesInList = false;
+    FSearchData.SearchFilesInList = false;
     RunSearch();
 }
 
 void TMainForm::NewSearchClick() {
-    SearchData.SearchFilesInList = false;
+    FSearchData.SearchFilesInList = false;
     if (RunSearchDialog()) RunSearch();
 }
 
 void TMainForm::SearchAgainClick() {
-    SearchData.SearchFilesInList = true;
+    FSearchData.SearchFilesInList = true;
     if (RunSearchDialog()) RunSearch();
 }
 
 void TMainForm::OpenSearchClick() {
     const QString file = FServices.ChooseOpenFile("Open", "Search parameters (*.par *.PAR)");
     if (file.isEmpty()) return;
-    DataINI.FileName = file.toStdString();
-    SearchData.LoadFromProfile(DataINI);
+    FDataINI.FileName = file.toStdString();
+    FSearchData.LoadFromProfile(FDataINI);
 }
 
 void TMainForm::PreferencesMenuItemClick() {
-    FServices.ExecDialog(*PreferencesDlg);
+    FServices.ExecDialog(*FPreferencesDlg);
 }
 
 void TMainForm::HelpContentsClick() {
@@ -1084,71 +1085,71 @@ void TMainForm::HelpContentsClick() {
 }
 
 void TMainForm::ShowHelp(const QString& topic) {
-    HelpWindow->HelpFolder = QString::fromStdString(ProgramData.HelpFile);
-    HelpWindow->ShowTopic(topic);
+    FHelpWindow->HelpFolder = QString::fromStdString(FProgramData.HelpFile);
+    FHelpWindow->ShowTopic(topic);
 }
 
 // ---- Results list ---------------------------------------------------------
 
 void TMainForm::ClearResults() {
     // The records are about to go: nothing may point at them.
-    FileListBox->Model()->Clear();
-    ProgramData.SelectedItem = nullptr;
-    ProgramData.ViewedFile = nullptr;
-    View->ForgetMatch();
+    FFileListBox->Model()->Clear();
+    FProgramData.SelectedItem = nullptr;
+    FProgramData.ViewedFile = nullptr;
+    FView->ForgetMatch();
 }
 
 void TMainForm::AddFileRow(TFileData* record) {
     if (!record) return;
-    record->SetShellInfo(Shell);
-    FileListBox->Model()->AddRow(record);
+    record->SetShellInfo(FShell);
+    FFileListBox->Model()->AddRow(record);
 }
 
 int TMainForm::SelectedPos() const {
-    return FileListBox->Model()->RowOf(ProgramData.SelectedItem);
+    return FFileListBox->Model()->RowOf(FProgramData.SelectedItem);
 }
 
 void TMainForm::FindSelectedFile() {
-    ProgramData.SelectedItem = FileListBox->Model()->Record(FileListBox->SelectedRow());
+    FProgramData.SelectedItem = FFileListBox->Model()->Record(FFileListBox->SelectedRow());
     UpdateCommandStates();
 }
 
 void TMainForm::SortFileList(int key) {
-    if (key == LastSortKey)
-        SortReversed = !SortReversed;
+    if (key == FLastSortKey)
+        FSortReversed = !FSortReversed;
     else
-        SortReversed = false;
+        FSortReversed = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FileListBox->Model()->Flush();
-    SortFileRecords(FileList, key, SortReversed);
-    FileListBox->Model()->Reset(FileList);
-    FileListBox->ShowSortIndicator(key, SortReversed);
+    FFileListBox->Model()->Flush();
+    SortFileRecords(FFileList, key, FSortReversed);
+    FFileListBox->Model()->Reset(FFileList);
+    FFileListBox->ShowSortIndicator(key, FSortReversed);
     QApplication::restoreOverrideCursor();
     UpdateCommandStates();
-    LastSortKey = key;
+    FLastSortKey = key;
 }
 
 void TMainForm::FileListBoxColumnClick(int column) {
-    if (ProgramData.RunState != RunStateIdle) return;
-    TFileData* selected = ProgramData.SelectedItem;
+    if (FProgramData.RunState != RunStateIdle) return;
+    TFileData* selected = FProgramData.SelectedItem;
     const QStringList captions = ResultsColumnCaptions();
     if (column < 0 || column >= captions.size()) return;
     const int key = SortKeyForCaption(captions[column]);
     if (key == SortNone) return;
     SortFileList(key);
     if (selected) {
-        FileListBox->SelectRow(FileListBox->Model()->RowOf(selected));
-        ProgramData.SelectedItem = selected;
+        FFileListBox->SelectRow(FFileListBox->Model()->RowOf(selected));
+        FProgramData.SelectedItem = selected;
         UpdateCommandStates();
     }
 }
 
 void TMainForm::FileListBoxClick() {
-    View->RowClicked();
+    FView->RowClicked();
 }
 
 void TMainForm::FileListBoxKeyUp(int key) {
-    if (ProgramData.RunState == RunStateLoadingView) return;
+    if (FProgramData.RunState == RunStateLoadingView) return;
     switch (key) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -1158,7 +1159,7 @@ void TMainForm::FileListBoxKeyUp(int key) {
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Down:
-        View->RowMoved();
+        FView->RowMoved();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1171,18 +1172,18 @@ void TMainForm::FileListBoxKeyUp(int key) {
 }
 
 void TMainForm::FileListBoxContextMenu(const QPoint& globalPos) {
-    if (ProgramData.RunState != RunStateIdle || !ListPopupEnabled) return;
+    if (FProgramData.RunState != RunStateIdle || !FListPopupEnabled) return;
     PopupMenuPopup();
-    PopupMenu->popup(globalPos);
+    FPopupMenu->popup(globalPos);
 }
 
 void TMainForm::PopupMenuPopup() {
     FindSelectedFile();
-    const bool listed = FileListBox->Model()->Count() > 0;
+    const bool listed = FFileListBox->Model()->Count() > 0;
     PopupItems["PopupSearchAgain"]->setEnabled(listed);
     // Replacing the lines of an inverted run would replace non-matches.
-    PopupItems["PopupReplace"]->setEnabled(listed && !LastRunInverted);
-    const TFileData* file = ProgramData.SelectedItem;
+    PopupItems["PopupReplace"]->setEnabled(listed && !FLastRunInverted);
+    const TFileData* file = FProgramData.SelectedItem;
     const QString name = file ? QString::fromStdString(file->FileName) : QString();
     PopupItems["PopupViewSeparator"]->setVisible(file);
     PopupItems["PopupViewMatches"]->setVisible(file);
@@ -1197,13 +1198,13 @@ void TMainForm::PopupMenuPopup() {
         PopupItems["PopupEdit"]->setText("Edit " + name);
     }
     const char* styleNames[] = {"PopupLargeIcons", "PopupSmallIcons", "PopupList", "PopupDetails"};
-    PopupItems[styleNames[FileListBox->ViewStyle()]]->setChecked(true);
+    PopupItems[styleNames[FFileListBox->ViewStyle()]]->setChecked(true);
 }
 
 void TMainForm::PopupChangeViewClick(int style) {
-    FileListBox->SetViewStyle(style);
-    if (ProgramData.SelectedItem)
-        FileListBox->SelectRow(FileListBox->Model()->RowOf(ProgramData.SelectedItem));
+    FFileListBox->SetViewStyle(style);
+    if (FProgramData.SelectedItem)
+        FFileListBox->SelectRow(FFileListBox->Model()->RowOf(FProgramData.SelectedItem));
 }
 
 void TMainForm::LoadColumnWidths() {
@@ -1211,11 +1212,11 @@ void TMainForm::LoadColumnWidths() {
     std::vector<TColumnWidth> columns;
     const QStringList captions = ResultsColumnCaptions();
     for (int c = 0; c < ColumnDateTime; ++c)
-        columns.push_back({captions[c].toStdString(), FileListBox->ColumnWidth(c)});
+        columns.push_back({captions[c].toStdString(), FFileListBox->ColumnWidth(c)});
     ReadColumnWidths(registry, columns);
     for (int c = 0; c < ColumnDateTime; ++c)
         if (columns[static_cast<std::size_t>(c)].Width > 0)
-            FileListBox->SetColumnWidth(c, columns[static_cast<std::size_t>(c)].Width);
+            FFileListBox->SetColumnWidth(c, columns[static_cast<std::size_t>(c)].Width);
 }
 
 void TMainForm::SaveColumnWidths(TRegistry& registry) {
@@ -1223,18 +1224,18 @@ void TMainForm::SaveColumnWidths(TRegistry& registry) {
     std::vector<TColumnWidth> columns;
     const QStringList captions = ResultsColumnCaptions();
     for (int c = 0; c < ColumnDateTime; ++c)
-        columns.push_back({captions[c].toStdString(), FileListBox->ColumnWidth(c)});
+        columns.push_back({captions[c].toStdString(), FFileListBox->ColumnWidth(c)});
     WriteColumnWidths(registry, columns);
 }
 
 void TMainForm::FocusList() {
-    FileListBox->CurrentView()->setFocus();
+    FFileListBox->CurrentView()->setFocus();
 }
 
 // ---- Views ----------------------------------------------------------------
 
 void TMainForm::OpenDocumentInBrowser() {
-    const QString name = QString::fromStdString(HTMLWin->DocumentFileName());
+    const QString name = QString::fromStdString(FHTMLWin->DocumentFileName());
     if (name.isEmpty()) return;
     if (!FServices.OpenUrl(QUrl::fromLocalFile(name)))
         FServices.Message(QString::fromUtf8(ProductName), "Execution Error",
@@ -1242,40 +1243,40 @@ void TMainForm::OpenDocumentInBrowser() {
 }
 
 void TMainForm::ShowFile(int kind) {
-    View->ShowFile(kind);
+    FView->ShowFile(kind);
 }
 void TMainForm::ShowAllMatches() {
-    View->ShowAllMatches();
+    FView->ShowAllMatches();
 }
 void TMainForm::GotoMatch() {
-    View->GotoMatch();
+    FView->GotoMatch();
 }
 void TMainForm::ViewAllClick() {
-    View->ViewAll();
+    FView->ViewAll();
 }
 void TMainForm::MatchesOnlyClick() {
-    View->MatchesOnly();
+    FView->MatchesOnly();
 }
 void TMainForm::WholeFileClick() {
-    View->WholeFile();
+    FView->WholeFile();
 }
 void TMainForm::ViewMatchesClick() {
-    View->ViewMatches();
+    FView->ViewMatches();
 }
 void TMainForm::ViewFileClick() {
-    View->ViewFile();
+    FView->ViewFile();
 }
 void TMainForm::NextFileClick() {
-    View->NextFile();
+    FView->NextFile();
 }
 void TMainForm::PreviousFileClick() {
-    View->PreviousFile();
+    FView->PreviousFile();
 }
 void TMainForm::NextMatchButton_Click() {
-    View->NextMatch();
+    FView->NextMatch();
 }
 void TMainForm::PreviousMatchButton_Click() {
-    View->PreviousMatch();
+    FView->PreviousMatch();
 }
 
 void TMainForm::HTMLWindowHotSpotClick(const QString& target) {
@@ -1293,14 +1294,14 @@ void TMainForm::HTMLWindowHotSpotClick(const QString& target) {
     bool handled = false;
     for (const auto& toggle : toggles) {
         if (t == toggle.Link) {
-            HTMLWin.get()->*toggle.Setting = !(HTMLWin.get()->*toggle.Setting);
+            FHTMLWin.get()->*toggle.Setting = !(FHTMLWin.get()->*toggle.Setting);
             handled = true;
             break;
         }
     }
     if (!handled && t.rfind(LinkSetMatchWindow, 0) == 0) {
         const char digit = t.size() > 3 ? t[3] : '\0';
-        ProgramData.MatchWindow = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+        FProgramData.MatchWindow = digit >= '0' && digit <= '9' ? digit - '0' : 0;
         handled = true;
     }
     if (!handled && t.rfind("openfile", 0) == 0) {
@@ -1309,18 +1310,18 @@ void TMainForm::HTMLWindowHotSpotClick(const QString& target) {
             RunEditor(link->Path, link->Line, link->Column);
         return;
     }
-    if (handled) View->RenderAgain();
+    if (handled) FView->RenderAgain();
 }
 
 void TMainForm::HTMLPopupMenuPopup() {
-    PopupItems["HTMLWinCopy"]->setEnabled(HTMLWindow->SelectionLength() != 0);
-    PopupItems["HTMLSelectAll"]->setEnabled(HTMLWindow->HasDocument());
-    PopupItems["HTMLTitle"]->setChecked(HTMLWin->Title);
+    PopupItems["HTMLWinCopy"]->setEnabled(FHTMLWindow->SelectionLength() != 0);
+    PopupItems["HTMLSelectAll"]->setEnabled(FHTMLWindow->HasDocument());
+    PopupItems["HTMLTitle"]->setChecked(FHTMLWin->Title);
 }
 
 void TMainForm::HTMLTitleClick() {
-    HTMLWin->Title = !HTMLWin->Title;
-    View->RenderAgain();
+    FHTMLWin->Title = !FHTMLWin->Title;
+    FView->RenderAgain();
 }
 
 void TMainForm::OpenInBrowserClick() {
@@ -1332,36 +1333,36 @@ void TMainForm::OpenInBrowserClick() {
 void TMainForm::ReplaceClick() {
     // The same gate as the commands' states: a replace works on the records
     // of a finished, not inverted run.
-    if (ProgramData.RunState != RunStateIdle || FileListBox->Model()->Count() == 0 ||
-        LastRunInverted || ReplaceEngine->Running())
+    if (FProgramData.RunState != RunStateIdle || FFileListBox->Model()->Count() == 0 ||
+        FLastRunInverted || FReplaceEngine->Running())
         return;
-    QDialog& dialog = ProgramData.ExpertMode ? static_cast<QDialog&>(*ReplaceDlg)
-                                             : static_cast<QDialog&>(*ReplaceWizardDlg);
+    QDialog& dialog = FProgramData.ExpertMode ? static_cast<QDialog&>(*FReplaceDlg)
+                                              : static_cast<QDialog&>(*FReplaceWizardDlg);
     static_assert(TReplaceDlg::PreviewResult == TReplaceWizardDlg::PreviewResult);
     const int result = FServices.ExecDialog(dialog);
     if (result == TReplaceDlg::PreviewResult) {
         // The same run over the same records, changing nothing.
-        ReplaceEngine->Preview(FileList, ProgramData.SelectedItem);
+        FReplaceEngine->Preview(FFileList, FProgramData.SelectedItem);
     } else if (result == QDialog::Accepted) {
-        ReplaceEngine->KeepUndo = true;
-        ReplaceEngine->SearchText = LastRunSearch.SearchString;
-        ReplaceEngine->Run(FileList, ProgramData.SelectedItem);
+        FReplaceEngine->KeepUndo = true;
+        FReplaceEngine->SearchText = FLastRunSearch.SearchString;
+        FReplaceEngine->Run(FFileList, FProgramData.SelectedItem);
         UpdateUndoCommand();
     } else {
         return;
     }
-    View->OfferBrowserIfTooLarge(TooLargeLoadQuestion);
+    FView->OfferBrowserIfTooLarge(TooLargeLoadQuestion);
 }
 
 void TMainForm::UpdateUndoCommand() {
     if (QAction* undo = Commands.value("UndoReplaceMenuItem"))
-        undo->setEnabled(ProgramData.RunState == RunStateIdle && ReplaceEngine &&
-                         !ReplaceEngine->Running() && HasUndoRun());
+        undo->setEnabled(FProgramData.RunState == RunStateIdle && FReplaceEngine &&
+                         !FReplaceEngine->Running() && HasUndoRun());
 }
 
 void TMainForm::UndoReplaceClick() {
-    if (ProgramData.RunState != RunStateIdle || ReplaceEngine->Running() || !HasUndoRun()) return;
-    UndoLastReplace(*ReplaceHost);
+    if (FProgramData.RunState != RunStateIdle || FReplaceEngine->Running() || !HasUndoRun()) return;
+    UndoLastReplace(*FReplaceHost);
     UpdateCommandStates();
 }
 
@@ -1369,7 +1370,7 @@ void TMainForm::UndoReplaceClick() {
 
 std::vector<TRowTexts> TMainForm::ListedRowTexts() const {
     // The rows as the list shows them, top to bottom.
-    const TResultsModel* model = FileListBox->Model();
+    const TResultsModel* model = FFileListBox->Model();
     const int n = model->Count();
     std::vector<TRowTexts> rows;
     rows.reserve(static_cast<std::size_t>(n));
@@ -1390,10 +1391,10 @@ void TMainForm::SaveSearchClick() {
     switch (SaveKindOf(name)) {
     case TSaveKind::Parameters: {
         // One write of the whole file, so a failure is seen and reported.
-        DataINI.FileName = name;
-        DataINI.BeginUpdate();
-        SearchData.SaveToProfile(DataINI);
-        if (!DataINI.EndUpdate())
+        FDataINI.FileName = name;
+        FDataINI.BeginUpdate();
+        FSearchData.SaveToProfile(FDataINI);
+        if (!FDataINI.EndUpdate())
             FServices.Alert(title, QString::fromLatin1(WriteFailedText), false);
         break;
     }
@@ -1402,11 +1403,11 @@ void TMainForm::SaveSearchClick() {
             FServices.Alert(title, QString::fromLatin1(WriteFailedText), false);
         break;
     case TSaveKind::Html:
-        if (!HTMLWin->SaveCopy(name))
+        if (!FHTMLWin->SaveCopy(name))
             FServices.Alert(title, QString::fromLatin1(SaveFailedText), true);
         break;
     case TSaveKind::PlainText:
-        if (!SavePlainText(name, ToBytes(HTMLWindow->toPlainText())))
+        if (!SavePlainText(name, ToBytes(FHTMLWindow->toPlainText())))
             FServices.Alert(title, QString::fromLatin1(WriteFailedText), false);
         break;
     case TSaveKind::Nothing:
@@ -1415,19 +1416,19 @@ void TMainForm::SaveSearchClick() {
 }
 
 void TMainForm::PrintClick() {
-    PrintDlg->SetViewAvailable(HTMLWindow->HasDocument());
-    if (FServices.ExecDialog(*PrintDlg) != QDialog::Accepted) return;
-    const bool view = PrintDlg->ViewWindowChosen();
+    FPrintDlg->SetViewAvailable(FHTMLWindow->HasDocument());
+    if (FServices.ExecDialog(*FPrintDlg) != QDialog::Accepted) return;
+    const bool view = FPrintDlg->ViewWindowChosen();
     // A printer of this job's own: one left active by a failed job would
     // refuse this one.
     QPrinter job;
-    CopyPrinterSettings(*Printer, job);
+    CopyPrinterSettings(*FPrinter, job);
     job.setDocName(QString::fromLatin1(PrintedListTitle));
     if (!HasPrintDestination(job) && !ChoosePrintDestination(job, view)) return;
     bool done = false;
     if (view) {
         // The viewer reports nothing: the printer's state tells.
-        HTMLWindow->print(&job);
+        FHTMLWindow->print(&job);
         done = PrintJobDone(job);
     } else {
         done = PrintTextLines(job, PrintedListLines(ToBytes(DetailsText(0)), ListedRowTexts()));
@@ -1438,7 +1439,7 @@ void TMainForm::PrintClick() {
 bool TMainForm::ChoosePrintDestination(QPrinter& job, bool view) {
     if (job.outputFormat() == QPrinter::PdfFormat)
         job.setOutputFileName(
-            ProposedPrintFile(PrintFolder, view ? PrintedViewFileStem : PrintedListFileStem));
+            ProposedPrintFile(FPrintFolder, view ? PrintedViewFileStem : PrintedListFileStem));
     QPrintDialog dialog(&job, this);
     dialog.setObjectName("PrintDestinationDlg");
     SetUpPrintDialog(dialog, tr("Print"));
@@ -1446,25 +1447,25 @@ bool TMainForm::ChoosePrintDestination(QPrinter& job, bool view) {
     // The printer and its settings stay the window's, as Print Setup's
     // would; a file is this job's only, so the next Print asks for its own
     // instead of writing over this one.
-    CopyPrinterSettings(job, *Printer);
+    CopyPrinterSettings(job, *FPrinter);
     if (job.outputFormat() == QPrinter::PdfFormat) {
-        PrintFolder = QFileInfo(job.outputFileName()).absolutePath();
-        Printer->setOutputFileName(QString());
-        Printer->setOutputFormat(QPrinter::PdfFormat);
+        FPrintFolder = QFileInfo(job.outputFileName()).absolutePath();
+        FPrinter->setOutputFileName(QString());
+        FPrinter->setOutputFormat(QPrinter::PdfFormat);
     }
     return true;
 }
 
 void TMainForm::PrintSetupClick() {
     // Printing to a file not named yet, the dialog proposes one after this.
-    Printer->setDocName(QString::fromLatin1(PrintedListTitle));
-    FServices.SetUpPrinter(*Printer);
+    FPrinter->setDocName(QString::fromLatin1(PrintedListTitle));
+    FServices.SetUpPrinter(*FPrinter);
 }
 
 // ---- Open, edit, extract ---------------------------------------------------
 
 bool TMainForm::SelectedFileOnDisk(std::string& path) {
-    const TFileData* file = ProgramData.SelectedItem;
+    const TFileData* file = FProgramData.SelectedItem;
     if (!file) return false;
     if (!file->InZip) {
         path = file->FullPath;
@@ -1481,7 +1482,7 @@ bool TMainForm::SelectedFileOnDisk(std::string& path) {
 void TMainForm::PopupLaunchClick() {
     FindSelectedFile();
     std::string path;
-    if (!ProgramData.SelectedItem || !SelectedFileOnDisk(path)) return;
+    if (!FProgramData.SelectedItem || !SelectedFileOnDisk(path)) return;
     const int result = FServices.OpenWithProgram(path);
     if (result <= 32)
         FServices.Message(QString::fromUtf8(ProductName), QString::fromLatin1(ExecutionErrorTitle),
@@ -1490,16 +1491,16 @@ void TMainForm::PopupLaunchClick() {
 
 void TMainForm::PopupEditClick() {
     // A running search does not stop it; a loading view does.
-    if (ProgramData.RunState == RunStateLoadingView) return;
+    if (FProgramData.RunState == RunStateLoadingView) return;
     FindSelectedFile();
     std::string path;
-    if (!ProgramData.SelectedItem || !SelectedFileOnDisk(path)) return;
+    if (!FProgramData.SelectedItem || !SelectedFileOnDisk(path)) return;
     RunEditor(path, 0, 0);
 }
 
 void TMainForm::PopupExtractClick() {
     FindSelectedFile();
-    const TFileData* file = ProgramData.SelectedItem;
+    const TFileData* file = FProgramData.SelectedItem;
     if (!file || !file->InZip) return;
     std::string path;
     if (!ChooseFolderAndExtract(this, *file, path, FServices.UnzipFolderChooser,
@@ -1509,7 +1510,7 @@ void TMainForm::PopupExtractClick() {
 }
 
 void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column) {
-    const TFileData* file = ProgramData.SelectedItem;
+    const TFileData* file = FProgramData.SelectedItem;
     const bool matched = file && file->Matches.Count() > 0;
     const TEditorPosition pos =
         EditorPosition(line, column, matched ? file->Matches[0].LineNumber : 0,
@@ -1518,12 +1519,12 @@ void TMainForm::RunEditor(const std::string& path, int32_t line, int32_t column)
     // or the listed file a link names. A text file's numbering counts the
     // pieces of long lines; the editor gets the file's own line.
     const TFileData* owner = line == 0 ? file : nullptr;
-    for (int i = 0; !owner && i < FileList.Count(); ++i)
-        if (FileList[i]->FullPath == path) owner = FileList[i];
-    TEditorRequest request{path, pos.Line, pos.Column, LastRunSearch.SearchString};
+    for (int i = 0; !owner && i < FFileList.Count(); ++i)
+        if (FFileList[i]->FullPath == path) owner = FFileList[i];
+    TEditorRequest request{path, pos.Line, pos.Column, FLastRunSearch.SearchString};
     request.TextReaderLines = owner && owner->FileClass == FileClassText;
     const TEditorStart started =
-        RunEditorCommand(ProgramData.EditorCommand, request, FServices.EditorStarter);
+        RunEditorCommand(FProgramData.EditorCommand, request, FServices.EditorStarter);
     // A start that failed is not reported (the user's template may name
     // anything); a temporary ZIP copy is.
     if (started == TEditorStart::RefusedZipCopy)

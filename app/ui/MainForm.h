@@ -108,77 +108,49 @@ public:
     // The toolbar button or menu item with this object name (tests, wiring).
     QAction* Command(const QString& objectName) const;
 
-    // What the window owns, in the order it makes them.
-    TReplaceData ReplaceData;
-    TSearchData SearchData;
-    TProgramData ProgramData;
-    TSearchStats SearchStats;
-    std::unique_ptr<TWindowHost> Host;
-    // What the view shows and the moves between views, files and matches.
-    std::unique_ptr<TViewController> View;
-    std::unique_ptr<THTMLWin> HTMLWin;
-    std::unique_ptr<TSearchEngine> Engine;
-    // The archive searcher of the window's runs ("Look in ZIPs").
-    std::unique_ptr<TZipSearch> ZipSearch;
-    std::unique_ptr<TSearchRun> SearchRun;
-    std::unique_ptr<TWindowReplaceHost> ReplaceHost;
-    std::unique_ptr<TReplaceEngine> ReplaceEngine;
-    // The window's printer settings, chosen in Print Setup (or in the print
-    // dialog a Print without a destination shows). Never printed on: each
-    // job prints on a printer of its own made from these settings, so a job
-    // that failed cannot leave a printer that refuses the next one.
-    std::unique_ptr<QPrinter> Printer;
-    // The folder of the last file printed to through Print's dialog, where
-    // the next such file is proposed ("" until then: the documents folder).
-    QString PrintFolder;
-    TFileList FileList;
-    TProfile DataINI;
-    TPlace32 Placement;
-    TShellInfo Shell;
-
-    // The dialogs, made once with the window.
-    TInfoDlg* InfoDlg = nullptr;
-    TSearchDlg* SearchDlg = nullptr;
-    TSearchWizardDlg* SearchWizardDlg = nullptr;
-    TPreferencesDlg* PreferencesDlg = nullptr;
-    TReplaceDlg* ReplaceDlg = nullptr;
-    TReplaceWizardDlg* ReplaceWizardDlg = nullptr;
-    TReplaceConfirmDlg* ReplaceConfirmDlg = nullptr;
-    TPrintDlg* PrintDlg = nullptr;
-    THelpWindow* HelpWindow = nullptr;
-
     // What the window asks of the user and the desktop (tests replace it).
     TWindowServices& Services() { return FServices; }
 
+    // The window's data and parts.
+    TSearchData& SearchData() { return FSearchData; }
+    TReplaceData& ReplaceData() { return FReplaceData; }
+    TProgramData& ProgramData() { return FProgramData; }
+    const TProgramData& ProgramData() const { return FProgramData; }
+    TSearchStats& SearchStats() { return FSearchStats; }
+    TFileList& FileList() { return FFileList; }
+    // The parameter file opened or saved last.
+    TProfile& DataINI() { return FDataINI; }
+    TWindowHost* Host() const { return FHost.get(); }
+    TViewController& View() { return *FView; }
+    THTMLWin* HTMLWin() const { return FHTMLWin.get(); }
+    QPrinter* Printer() const { return FPrinter.get(); }
+    TFileListBox* FileListBox() const { return FFileListBox; }
+    THTMLWindow* HTMLWindow() const { return FHTMLWindow; }
+    QSplitter* Splitter() const { return FSplitter; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+    QTimer* SplashTimer() const { return FSplashTimer; }
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    TPreferencesDlg* PreferencesDlg() const { return FPreferencesDlg; }
+    TReplaceDlg* ReplaceDlg() const { return FReplaceDlg; }
+    TReplaceConfirmDlg* ReplaceConfirmDlg() const { return FReplaceConfirmDlg; }
+    TPrintDlg* PrintDlg() const { return FPrintDlg; }
+    THelpWindow* HelpWindow() const { return FHelpWindow; }
+
     // The command-line parameters the start-up step reads (program name
     // and New Window marker left out).
-    TStringList CommandLine;
-    // PumpMessage lets events through at most this often.
-    int PumpIntervalMs = 20;
-    // A search's status texts, progress and new rows are painted at most this often.
-    int StatusIntervalMs = 50;
-
-    // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
-    bool WindowHidden = false;
-    bool LastRunInverted = false; // the last search run was inverted
-    // The parameters of the run that made the list: what a replace
-    // replaces and what the editor is told to find, whatever was opened or
-    // edited since.
-    TSearchData LastRunSearch;
-    bool PrimaryInstance = true;
-    bool ListPopupEnabled = true; // the list's pop-up opens on a right click
-    int LastSortKey = 0;          // 0: not sorted yet
-    bool SortReversed = false;
-
-    TFileListBox* FileListBox = nullptr;
-    THTMLWindow* HTMLWindow = nullptr;
-    QSplitter* Splitter = nullptr;
-    QProgressBar* ProgressBar = nullptr;
-    QTimer* SplashTimer = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QMenu* HTMLPopupMenu = nullptr;
-    QSystemTrayIcon* TaskIcon = nullptr;
-    QString TaskIconTip; // the tip of the last tray notice ("" when none shown)
+    TStringList& CommandLine() { return FCommandLine; }
+    // PumpMessage lets events through at most every ms milliseconds; a
+    // search's status texts, progress and new rows are painted at most
+    // every ms milliseconds.
+    void SetPumpIntervalMs(int ms) { FPumpIntervalMs = ms; }
+    void SetStatusIntervalMs(int ms) { FStatusIntervalMs = ms; }
+    // Minimised: a finished search leaves a tray notice.
+    bool WindowHidden() const { return FWindowHidden; }
+    void SetWindowHidden(bool hidden) { FWindowHidden = hidden; }
+    // The tip of the last tray notice ("" when none shown).
+    QString TaskIconTip() const { return FTaskIconTip; }
+    // The last search run was inverted.
+    bool LastRunInverted() const { return FLastRunInverted; }
 
     // The list pop-up's and the viewer pop-up's items by name (tests).
     QAction* PopupItem(const QString& objectName) const;
@@ -270,6 +242,77 @@ protected:
 
 private:
     friend class TWindowHost;
+    friend class TWindowReplaceHost;
+
+    // What the window owns, in the order it makes them (F: a field behind
+    // an accessor of the same name).
+    TReplaceData FReplaceData;
+    TSearchData FSearchData;
+    TProgramData FProgramData;
+    TSearchStats FSearchStats;
+    std::unique_ptr<TWindowHost> FHost;
+    // What the view shows and the moves between views, files and matches.
+    std::unique_ptr<TViewController> FView;
+    std::unique_ptr<THTMLWin> FHTMLWin;
+    std::unique_ptr<TSearchEngine> FEngine;
+    // The archive searcher of the window's runs ("Look in ZIPs").
+    std::unique_ptr<TZipSearch> FZipSearch;
+    std::unique_ptr<TSearchRun> FSearchRun;
+    std::unique_ptr<TWindowReplaceHost> FReplaceHost;
+    std::unique_ptr<TReplaceEngine> FReplaceEngine;
+    // The window's printer settings, chosen in Print Setup (or in the print
+    // dialog a Print without a destination shows). Never printed on: each
+    // job prints on a printer of its own made from these settings, so a job
+    // that failed cannot leave a printer that refuses the next one.
+    std::unique_ptr<QPrinter> FPrinter;
+    // The folder of the last file printed to through Print's dialog, where
+    // the next such file is proposed ("" until then: the documents folder).
+    QString FPrintFolder;
+    TFileList FFileList;
+    TProfile FDataINI;
+    TPlace32 FPlacement;
+    TShellInfo FShell;
+
+    // The dialogs, made once with the window.
+    TInfoDlg* FInfoDlg = nullptr;
+    TSearchDlg* FSearchDlg = nullptr;
+    TSearchWizardDlg* FSearchWizardDlg = nullptr;
+    TPreferencesDlg* FPreferencesDlg = nullptr;
+    TReplaceDlg* FReplaceDlg = nullptr;
+    TReplaceWizardDlg* FReplaceWizardDlg = nullptr;
+    TReplaceConfirmDlg* FReplaceConfirmDlg = nullptr;
+    TPrintDlg* FPrintDlg = nullptr;
+    THelpWindow* FHelpWindow = nullptr;
+
+    // The command-line parameters the start-up step reads (program name
+    // and New Window marker left out).
+    TStringList FCommandLine;
+    // PumpMessage lets events through at most this often.
+    int FPumpIntervalMs = 20;
+    // A search's status texts, progress and new rows are painted at most this often.
+    int FStatusIntervalMs = 50;
+
+    // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
+    bool FWindowHidden = false;
+    bool FLastRunInverted = false; // the last search run was inverted
+    // The parameters of the run that made the list: what a replace
+    // replaces and what the editor is told to find, whatever was opened or
+    // edited since.
+    TSearchData FLastRunSearch;
+    bool FPrimaryInstance = true;
+    bool FListPopupEnabled = true; // the list's pop-up opens on a right click
+    int FLastSortKey = 0;          // 0: not sorted yet
+    bool FSortReversed = false;
+
+    TFileListBox* FFileListBox = nullptr;
+    THTMLWindow* FHTMLWindow = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    QTimer* FSplashTimer = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    QMenu* FHTMLPopupMenu = nullptr;
+    QSystemTrayIcon* FTaskIcon = nullptr;
+    QString FTaskIconTip; // the tip of the last tray notice ("" when none shown)
 
     // The steps of making the window, in their order.
     void SetDefaultServices();

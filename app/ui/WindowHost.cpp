@@ -14,7 +14,7 @@
 namespace lintrove {
 
 void TWindowHost::SetRunState(int runState) {
-    Form.ProgramData.RunState = static_cast<TRunState>(runState);
+    Form.FProgramData.RunState = static_cast<TRunState>(runState);
     // The end of a run paints what it set last.
     if (runState == RunStateIdle) Form.FlushStatus();
     Form.UpdateCommandStates();
@@ -23,10 +23,10 @@ void TWindowHost::SetBusyCursor(bool busy) {
     Form.SetBusyCursor(busy);
 }
 void TWindowHost::SetViewMode(int viewMode) {
-    Form.View->SetViewMode(static_cast<TViewMode>(viewMode));
+    Form.FView->SetViewMode(static_cast<TViewMode>(viewMode));
 }
 void TWindowHost::SetViewContent(int viewContent) {
-    Form.View->SetViewContent(static_cast<TViewContent>(viewContent));
+    Form.FView->SetViewContent(static_cast<TViewContent>(viewContent));
 }
 void TWindowHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
@@ -35,8 +35,8 @@ void TWindowHost::UpdateViewButtons() {
     Form.UpdateViewButtons();
 }
 void TWindowHost::ClearSelection() {
-    Form.ProgramData.SelectedItem = nullptr;
-    Form.ProgramData.ViewedFile = nullptr;
+    Form.FProgramData.SelectedItem = nullptr;
+    Form.FProgramData.ViewedFile = nullptr;
 }
 void TWindowHost::ClearResults() {
     Form.ClearResults();
@@ -45,19 +45,19 @@ void TWindowHost::AddFileRow(TFileData* record) {
     Form.AddFileRow(record);
 }
 void TWindowHost::SetListPopupEnabled(bool enabled) {
-    Form.ListPopupEnabled = enabled;
+    Form.FListPopupEnabled = enabled;
 }
 void TWindowHost::ClearView() {
-    Form.HTMLWin->ClearView();
+    Form.FHTMLWin->ClearView();
 }
 void TWindowHost::BeginDocument() {
-    Form.HTMLWin->BeginDocument();
+    Form.FHTMLWin->BeginDocument();
 }
 void TWindowHost::WriteMessageLine(const std::string& text) {
-    Form.HTMLWin->WriteMessageLine(text);
+    Form.FHTMLWin->WriteMessageLine(text);
 }
 void TWindowHost::EndDocument() {
-    Form.HTMLWin->EndDocument();
+    Form.FHTMLWin->EndDocument();
 }
 void TWindowHost::SetStatusText(const std::string& text) {
     Form.SetStatusText(QString::fromStdString(text));
@@ -80,15 +80,15 @@ void TWindowHost::PumpMessage() {
     // A search calls this after every line, most lines take far less time
     // than asking the clock: the window looks at the clock every few calls
     // (every call when it is told to pump at every one).
-    if (Form.PumpIntervalMs > 0 && ++PumpCalls < PumpStride) return;
+    if (Form.FPumpIntervalMs > 0 && ++PumpCalls < PumpStride) return;
     PumpCalls = 0;
     Form.PumpMessage();
 }
 bool TWindowHost::WindowHidden() {
-    return Form.WindowHidden;
+    return Form.FWindowHidden;
 }
 bool TWindowHost::ShowAllMatchesAfterSearch() {
-    return Form.ProgramData.OMWAS;
+    return Form.FProgramData.OMWAS;
 }
 void TWindowHost::ShowTrayNotice(const std::string& tip) {
     Form.ShowTrayNotice(QString::fromStdString(tip));
@@ -98,13 +98,13 @@ void TWindowHost::ShowAllMatches() {
 }
 
 bool TWindowHost::WholeFileView() const {
-    return Form.View->WholeFileView();
+    return Form.FView->WholeFileView();
 }
 void TWindowHost::SetWholeFileView(bool whole) {
-    Form.View->SetWholeFileView(whole);
+    Form.FView->SetWholeFileView(whole);
 }
 bool TWindowHost::AbortLoad() const {
-    return Form.View->AbortLoad();
+    return Form.FView->AbortLoad();
 }
 
 bool TWindowHost::ExtractZipMember(const TFileData& file, std::string& path) {
@@ -114,26 +114,26 @@ bool TWindowHost::ExtractZipMember(const TFileData& file, std::string& path) {
 }
 
 int TWindowHost::MatchWindow() const {
-    return Form.ProgramData.MatchWindow;
+    return Form.FProgramData.MatchWindow;
 }
 std::string TWindowHost::ProgramFolder() const {
-    return Form.ProgramData.ProgramFolder;
+    return Form.FProgramData.ProgramFolder;
 }
 
 int TWindowHost::RowCount() const {
-    return Form.FileListBox->Model()->Count();
+    return Form.FFileListBox->Model()->Count();
 }
 TFileData* TWindowHost::RowRecord(int row) const {
-    return Form.FileListBox->Model()->Record(row);
+    return Form.FFileListBox->Model()->Record(row);
 }
 int TWindowHost::RowOf(const TFileData* file) const {
-    return Form.FileListBox->Model()->RowOf(file);
+    return Form.FFileListBox->Model()->RowOf(file);
 }
 void TWindowHost::SelectRow(int row) {
-    Form.FileListBox->SelectRow(row);
+    Form.FFileListBox->SelectRow(row);
 }
 void TWindowHost::ClearRowSelection() {
-    Form.FileListBox->ClearSelection();
+    Form.FFileListBox->ClearSelection();
 }
 void TWindowHost::FindSelectedFile() {
     Form.FindSelectedFile();
@@ -148,29 +148,29 @@ bool TWindowHost::AskYesNo(const std::string& title, const std::string& text) {
     return Form.Services().AskYesNo(QString::fromStdString(title), QString::fromStdString(text));
 }
 void TWindowHost::RenderFile(TFileData& file, int kind) {
-    Form.HTMLWin->BeginDocument();
-    Form.HTMLWin->WriteTitle(ResultsDocumentTitle, std::string());
-    Form.HTMLWin->RenderFileLines(file, kind, false);
+    Form.FHTMLWin->BeginDocument();
+    Form.FHTMLWin->WriteTitle(ResultsDocumentTitle, std::string());
+    Form.FHTMLWin->RenderFileLines(file, kind, false);
 }
 void TWindowHost::RenderAllMatches(const std::vector<const TFileData*>& files,
                                    const std::string& subtitle) {
-    WriteAllMatches(*Form.HTMLWin, files, subtitle,
-                    [this](int i) { Form.ProgressBar->setValue(i); });
+    WriteAllMatches(*Form.FHTMLWin, files, subtitle,
+                    [this](int i) { Form.FProgressBar->setValue(i); });
 }
 bool TWindowHost::IsTooLarge() const {
-    return Form.HTMLWin->IsTooLarge();
+    return Form.FHTMLWin->IsTooLarge();
 }
 void TWindowHost::OpenDocumentInBrowser() {
     Form.OpenDocumentInBrowser();
 }
 void TWindowHost::UnloadView() {
-    Form.HTMLWindow->Unload();
+    Form.FHTMLWindow->Unload();
 }
 void TWindowHost::PositionTo(const std::string& anchor) {
-    Form.HTMLWindow->PositionTo(QString::fromStdString(anchor));
+    Form.FHTMLWindow->PositionTo(QString::fromStdString(anchor));
 }
 void TWindowHost::ShowWholeLines() {
-    Form.HTMLWin->ShowMatchesOnly = false;
+    Form.FHTMLWin->ShowMatchesOnly = false;
 }
 
 } // namespace lintrove

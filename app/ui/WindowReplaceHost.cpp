@@ -8,20 +8,20 @@
 namespace lintrove {
 
 void TWindowReplaceHost::BeginDocument() {
-    Form.HTMLWin->BeginDocument();
+    Form.FHTMLWin->BeginDocument();
 }
 void TWindowReplaceHost::WriteFileHeader(const TFileData& file) {
     CurrentPath = file.FullPath;
-    Form.HTMLWin->WriteFileHeader(file);
+    Form.FHTMLWin->WriteFileHeader(file);
 }
 void TWindowReplaceHost::WriteMessageLine(const std::string& text) {
-    Form.HTMLWin->WriteMessageLine(text);
+    Form.FHTMLWin->WriteMessageLine(text);
 }
 void TWindowReplaceHost::WriteFileFooter(const std::string& message) {
-    Form.HTMLWin->WriteFileFooter(message);
+    Form.FHTMLWin->WriteFileFooter(message);
 }
 void TWindowReplaceHost::EndDocument() {
-    Form.HTMLWin->EndDocument();
+    Form.FHTMLWin->EndDocument();
 }
 void TWindowReplaceHost::SetStatusText(const std::string& text) {
     Form.SetStatusText(QString::fromStdString(text));
@@ -30,7 +30,7 @@ void TWindowReplaceHost::SetDetailsText(int panel, const std::string& text) {
     Form.SetDetailsText(panel, QString::fromStdString(text));
 }
 void TWindowReplaceHost::SetViewContent(int viewContent) {
-    Form.View->SetViewContent(static_cast<TViewContent>(viewContent));
+    Form.FView->SetViewContent(static_cast<TViewContent>(viewContent));
 }
 void TWindowReplaceHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
@@ -52,10 +52,10 @@ void TWindowReplaceHost::PreviewPiece(const TPreviewPiece& piece) {
             const auto from = static_cast<int32_t>(start + 3); // 1-based, after the lead
             spans.Add(TMatch(piece.LineNumber, length, from, from + static_cast<int32_t>(size)));
         }
-        Form.HTMLWin->WriteFileLine(line, piece.LineNumber, CurrentPath, 0, spans);
+        Form.FHTMLWin->WriteFileLine(line, piece.LineNumber, CurrentPath, 0, spans);
     };
     // A preview shows its lines whole, whatever the view shows of files.
-    THTMLWin& doc = *Form.HTMLWin;
+    THTMLWin& doc = *Form.FHTMLWin;
     const bool contents = doc.ShowFileContents, matchesOnly = doc.ShowMatchesOnly;
     doc.ShowFileContents = true;
     doc.ShowMatchesOnly = false;

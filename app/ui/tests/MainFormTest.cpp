@@ -71,7 +71,7 @@ private slots:
         QVERIFY2(!form.Command("NextFileButton")->isEnabled(), "nothing listed");
         // The window starts with an empty page loaded, so Select All has a document.
         QVERIFY(form.Command("SelectAllMenuItem")->isEnabled());
-        form.ProgramData.RunState = lintrove::RunStateSearching;
+        form.ProgramData().RunState = lintrove::RunStateSearching;
         form.UpdateCommandStates();
         QVERIFY(form.Command("StopButton")->isEnabled());
         QVERIFY(!form.Command("ExitMenuItem")->isEnabled());
@@ -85,14 +85,14 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Command("VerticalSplitButton")->trigger();
-        QVERIFY(!form.ProgramData.HorizontalSplit);
-        QCOMPARE(form.Splitter->orientation(), Qt::Horizontal);
+        QVERIFY(!form.ProgramData().HorizontalSplit);
+        QCOMPARE(form.Splitter()->orientation(), Qt::Horizontal);
         QVERIFY(form.Command("VerticalSplitMenuItem")->isChecked());
         QVERIFY(!form.Command("HorizontalSplitButton")->isChecked());
         form.Command("HorizontalSplitMenuItem")->trigger();
-        QVERIFY(form.ProgramData.HorizontalSplit);
-        const QList<int> sizes = form.Splitter->sizes();
-        QVERIFY(std::abs(sizes[0] - form.Splitter->height() / 3) <= 2);
+        QVERIFY(form.ProgramData().HorizontalSplit);
+        const QList<int> sizes = form.Splitter()->sizes();
+        QVERIFY(std::abs(sizes[0] - form.Splitter()->height() / 3) <= 2);
     }
 
     void modeItemsAreCheckedByTheMode() {
@@ -100,7 +100,7 @@ private slots:
         form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         QVERIFY(form.Command("BeginnerMenuItem")->isChecked());
         form.Command("ExpertMenuItem")->trigger();
-        QVERIFY(form.ProgramData.ExpertMode);
+        QVERIFY(form.ProgramData().ExpertMode);
         QVERIFY(form.Command("ExpertMenuItem")->isChecked());
         QVERIFY(!form.Command("BeginnerMenuItem")->isChecked());
     }
@@ -108,11 +108,11 @@ private slots:
     void firstStartHasTheDefaults() {
         TMainForm form;
         form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
-        QVERIFY(!form.ProgramData.ExpertMode);
-        QVERIFY(form.ProgramData.HorizontalSplit);
-        QVERIFY(form.ProgramData.ExitConfirm);
-        QCOMPARE(form.SearchData.SearchString, std::string("Not specified"));
-        QVERIFY(form.SearchData.RecurseSubdirectories);
+        QVERIFY(!form.ProgramData().ExpertMode);
+        QVERIFY(form.ProgramData().HorizontalSplit);
+        QVERIFY(form.ProgramData().ExitConfirm);
+        QCOMPARE(form.SearchData().SearchString, std::string("Not specified"));
+        QVERIFY(form.SearchData().RecurseSubdirectories);
     }
 
     void closingIsRefusedWhileBusyAndConfirmedWhenAsked() {
@@ -127,15 +127,15 @@ private slots:
             return answer;
         };
         form.show();
-        form.ProgramData.RunState = lintrove::RunStateSearching;
+        form.ProgramData().RunState = lintrove::RunStateSearching;
         QVERIFY(!form.close());
         QCOMPARE(asked, 0);
-        form.ProgramData.RunState = lintrove::RunStateLoadingView;
+        form.ProgramData().RunState = lintrove::RunStateLoadingView;
         QVERIFY(!form.close());
-        form.ProgramData.RunState = lintrove::RunStateIdle;
+        form.ProgramData().RunState = lintrove::RunStateIdle;
         QVERIFY(!form.close());
         QCOMPARE(asked, 1);
-        form.ProgramData.ExitConfirm = false;
+        form.ProgramData().ExitConfirm = false;
         QVERIFY(form.close());
         QCOMPARE(asked, 1);
     }
@@ -144,10 +144,10 @@ private slots:
         {
             TMainForm form;
             form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
-            form.ProgramData.ExitConfirm = false;
-            form.ProgramData.ExpertMode = true;
-            form.SearchData.SearchString = "needle";
-            form.SearchData.Folders = {"/data"};
+            form.ProgramData().ExitConfirm = false;
+            form.ProgramData().ExpertMode = true;
+            form.SearchData().SearchString = "needle";
+            form.SearchData().Folders = {"/data"};
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.Command("VerticalSplitMenuItem")->trigger();
@@ -156,10 +156,10 @@ private slots:
         QVERIFY(QFile::exists(QString::fromStdString(lintrove::DefaultParFileName())));
         TMainForm again;
         again.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
-        QVERIFY(again.ProgramData.ExpertMode);
-        QVERIFY(!again.ProgramData.HorizontalSplit);
-        QCOMPARE(again.SearchData.SearchString, std::string("needle"));
-        QCOMPARE(again.SearchData.Folders, lintrove::TStringList{"/data"});
+        QVERIFY(again.ProgramData().ExpertMode);
+        QVERIFY(!again.ProgramData().HorizontalSplit);
+        QCOMPARE(again.SearchData().SearchString, std::string("needle"));
+        QCOMPARE(again.SearchData().Folders, lintrove::TStringList{"/data"});
         lintrove::TRegistry registry;
         QVERIFY(registry.KeyExists(lintrove::SettingsKeyPath("Form Positions\\MainForm")));
     }
@@ -204,7 +204,7 @@ private slots:
                                 .arg(area.y())
                                 .arg(area.width())
                                 .arg(area.height())));
-        form.ProgramData.ExitConfirm = false;
+        form.ProgramData().ExitConfirm = false;
         QVERIFY(form.close());
     }
 

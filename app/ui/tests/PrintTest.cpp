@@ -64,8 +64,8 @@ QString PdfText(const QString& pdf) {
 // The window's printer as on a machine with no printer installed: a PDF
 // printer with no file to print to.
 void NoPrinter(TMainForm& form) {
-    form.Printer->setOutputFileName(QString());
-    form.Printer->setOutputFormat(QPrinter::PdfFormat);
+    form.Printer()->setOutputFileName(QString());
+    form.Printer()->setOutputFormat(QPrinter::PdfFormat);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ private slots:
     void withoutAPrinterTheListAndTheViewPrintToPdf() {
         TPrintWindow w;
         if (QPrinterInfo::availablePrinterNames().isEmpty())
-            QVERIFY2(!HasPrintDestination(*w.Form.Printer), "no printer: nowhere to print yet");
+            QVERIFY2(!HasPrintDestination(*w.Form.Printer()), "no printer: nowhere to print yet");
         NoPrinter(w.Form);
         SearchFixture(w);
 
@@ -167,7 +167,7 @@ private slots:
             return true;
         };
         w.Form.Command("PrintSetupMenuItem")->trigger();
-        QCOMPARE(w.Form.Printer->outputFileName(), view);
+        QCOMPARE(w.Form.Printer()->outputFileName(), view);
         w.Alerts.clear();
         w.Print(true);
         QCOMPARE(w.Alerts, QStringList());
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(w.Dialogs, QStringList({"PrintDlg", "PrintDestinationDlg"}));
         QCOMPARE(w.Alerts, QStringList());
         QVERIFY(QDir(Out->path()).isEmpty());
-        QVERIFY(!HasPrintDestination(*w.Form.Printer));
+        QVERIFY(!HasPrintDestination(*w.Form.Printer()));
     }
 };
 

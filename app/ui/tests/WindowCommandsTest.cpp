@@ -59,10 +59,10 @@ class WindowCommandsTest : public QObject {
     // Lists records made by the test (a ZIP member, say) without a search.
     static void List(TTestWindow& w, std::vector<std::unique_ptr<TFileData>> records) {
         w.Form.ClearResults();
-        w.Form.FileList.ClearAll();
+        w.Form.FileList().ClearAll();
         for (auto& r : records) {
             TFileData* raw = r.get();
-            w.Form.FileList.Add(std::move(r));
+            w.Form.FileList().Add(std::move(r));
             w.Form.AddFileRow(raw);
         }
         w.Form.UpdateCommandStates();
@@ -93,7 +93,7 @@ private slots:
 
     void replaceInAllFilesAsksEachChangeAndShowsTheReport() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = true;
+        w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         QVERIFY(w.Enabled("ReplaceButton"));
         QVERIFY(w.Enabled("ReplaceMenuItem"));
@@ -120,7 +120,7 @@ private slots:
             return BaseName(path) == "alpha.txt" && line == 3 ? TConfirmAnswer::No
                                                               : TConfirmAnswer::Yes;
         };
-        w.Form.View->SetViewContent(lintrove::ViewContentFile);
+        w.Form.View().SetViewContent(lintrove::ViewContentFile);
         w.Form.Command("ReplaceButton")->trigger();
 
         QCOMPARE(w.Dialogs, QStringList({"ReplaceDlg"}));
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(shown.contains("Changes have been made to the original file"));
         QVERIFY(shown.contains("alpha.txt"));
         QVERIFY(shown.contains("beta.txt"));
-        QCOMPARE(w.Form.View->ViewContent(), 0);
+        QCOMPARE(w.Form.View().ViewContent(), 0);
         QCOMPARE(w.Form.DetailsText(1), QString("Replace results"));
         QCOMPARE(w.Form.StatusText(), QString("Replace complete."));
         QVERIFY(w.Errors.isEmpty());
@@ -156,9 +156,9 @@ private slots:
 
     void assistantReplacesInTheSelectedFileOnlyIntoASideCopy() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = false;
+        w.Form.ProgramData().ExpertMode = false;
         SearchSorted(w);
-        w.Form.FileListBox->SelectRow(1);
+        w.Form.FileListBox()->SelectRow(1);
         w.Form.FindSelectedFile();
         w.DialogResult = [](QDialog& dialog) {
             auto* dlg = qobject_cast<TReplaceWizardDlg*>(&dialog);
@@ -193,7 +193,7 @@ private slots:
 
     void cancelledDialogOrInvertedRunReplacesNothing() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = true;
+        w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         int questions = 0;
         w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
@@ -201,15 +201,15 @@ private slots:
             ++questions;
             return TConfirmAnswer::Yes;
         };
-        w.Form.ReplaceData.Confirmation = true;
+        w.Form.ReplaceData().Confirmation = true;
         w.Form.Command("ReplaceMenuItem")->trigger(); // the dialog answers Cancel
         QCOMPARE(w.Dialogs, QStringList({"ReplaceDlg"}));
         QCOMPARE(questions, 0);
         QCOMPARE(w.Form.StatusText(), QString("Search complete"));
 
         // After an inverted run every way to Replace is closed.
-        w.Form.SearchData.SetFileSpecs("*.txt");
-        w.Form.SearchData.Invert = true;
+        w.Form.SearchData().SetFileSpecs("*.txt");
+        w.Form.SearchData().Invert = true;
         w.Form.Command("StartButton")->trigger();
         QVERIFY(w.Rows() > 0);
         QVERIFY(!w.Enabled("ReplaceButton"));
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(offered.size(), 4);
         QCOMPARE(offered[1], QString("Matching file list (*.csv *.CSV)"));
         QVERIFY(Read(out.filePath("params.par").toStdString()).find("hello") != std::string::npos);
-        QCOMPARE(QString::fromStdString(w.Form.DataINI.FileName), out.filePath("params.par"));
+        QCOMPARE(QString::fromStdString(w.Form.DataINI().FileName), out.filePath("params.par"));
 
         save("list", 1);
         const std::string csv = Read(out.filePath("list.csv").toStdString());
@@ -259,7 +259,7 @@ private slots:
         w.Form.Command("ViewAllButton")->trigger();
         save("doc.HTM", 1); // the extension typed wins over the type chosen
         QCOMPARE(Read(out.filePath("doc.HTM").toStdString()),
-                 Read(w.Form.HTMLWin->DocumentFileName()));
+                 Read(w.Form.HTMLWin()->DocumentFileName()));
 
         save("text", 3);
         const std::string text = Read(out.filePath("text.txt").toStdString());
@@ -300,7 +300,7 @@ private slots:
             QCOMPARE(alerts, QStringList({c.Expected}));
         }
         // An HTML copy of a document whose file is gone.
-        QFile::remove(QString::fromStdString(w.Form.HTMLWin->DocumentFileName()));
+        QFile::remove(QString::fromStdString(w.Form.HTMLWin()->DocumentFileName()));
         alerts.clear();
         answer = Files->filePath("copy.htm");
         w.Form.Command("SaveSearchButton")->trigger();
@@ -313,7 +313,7 @@ private slots:
         TTestWindow w;
         SearchSorted(w);
         QTemporaryDir out;
-        w.Form.Printer->setOutputFormat(QPrinter::PdfFormat);
+        w.Form.Printer()->setOutputFormat(QPrinter::PdfFormat);
         bool chooseView = false;
         int shown = 0;
         bool viewOffered = true;
@@ -331,7 +331,7 @@ private slots:
         } cases[] = {{false, "list.pdf"}, {true, "view.pdf"}};
         for (const auto& c : cases) {
             chooseView = c.View;
-            w.Form.Printer->setOutputFileName(out.filePath(c.File));
+            w.Form.Printer()->setOutputFileName(out.filePath(c.File));
             w.Form.Command("PrintButton")->trigger();
             const std::string pdf = Read(out.filePath(c.File).toStdString());
             QVERIFY2(pdf.rfind("%PDF", 0) == 0, c.File);
@@ -341,7 +341,7 @@ private slots:
 
         // Cancel prints nothing; a printer that cannot start says so.
         w.DialogResult = nullptr;
-        w.Form.Printer->setOutputFileName(out.filePath("cancelled.pdf"));
+        w.Form.Printer()->setOutputFileName(out.filePath("cancelled.pdf"));
         w.Form.Command("PrintMenuItem")->trigger();
         QVERIFY(!QFile::exists(out.filePath("cancelled.pdf")));
         QStringList alerts;
@@ -352,7 +352,7 @@ private slots:
             if (auto* dlg = qobject_cast<TPrintDlg*>(&dialog)) dlg->FileList->setChecked(true);
             return int(QDialog::Accepted);
         };
-        w.Form.Printer->setOutputFileName(Files->filePath("no/such/folder/list.pdf"));
+        w.Form.Printer()->setOutputFileName(Files->filePath("no/such/folder/list.pdf"));
         w.Form.Command("PrintButton")->trigger();
         QCOMPARE(alerts, QStringList({"Error|Error Printing text.\nThe folder \"" +
                                       Files->filePath("no/such/folder") + "\" does not exist."}));
@@ -367,7 +367,7 @@ private slots:
         };
         QVERIFY(w.Enabled("PrintSetupMenuItem"));
         w.Form.Command("PrintSetupMenuItem")->trigger();
-        QCOMPARE(given, w.Form.Printer.get());
+        QCOMPARE(given, w.Form.Printer());
     }
 
     // ---- Open, edit, extract -------------------------------------------
@@ -384,8 +384,8 @@ private slots:
             opened << QString::fromStdString(path);
             return code;
         };
-        QTreeView* view = w.Form.FileListBox->Details();
-        const QPoint row1 = view->visualRect(w.Form.FileListBox->Model()->index(1, 0)).center();
+        QTreeView* view = w.Form.FileListBox()->Details();
+        const QPoint row1 = view->visualRect(w.Form.FileListBox()->Model()->index(1, 0)).center();
         auto doubleClick = [&] {
             // A real double click: the first click, then the second as a double click.
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row1);
@@ -413,14 +413,14 @@ private slots:
             started.push_back(argv);
             return true;
         };
-        w.Form.ProgramData.EditorCommand = "myedit $E +$L:$C \"$G\"";
-        w.Form.FileListBox->SelectRow(1);
-        QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Return);
+        w.Form.ProgramData().EditorCommand = "myedit $E +$L:$C \"$G\"";
+        w.Form.FileListBox()->SelectRow(1);
+        QTest::keyClick(w.Form.FileListBox()->Details(), Qt::Key_Return);
         const std::vector<std::string> beta = {"myedit", Path("beta.txt"), "+2:5", "hello"};
         QCOMPARE(int(started.size()), 1);
         QCOMPARE(started[0], beta);
 
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         w.Form.PopupMenuPopup();
         QVERIFY(w.Form.PopupItem("PopupEdit")->isVisible());
         QVERIFY(w.Form.PopupItem("PopupEdit")->isEnabled());
@@ -430,9 +430,9 @@ private slots:
         QCOMPARE(started[1][2], std::string("+1:1"));
 
         // Not while a view loads; a temporary ZIP copy is refused with a note.
-        w.Form.ProgramData.RunState = RunStateLoadingView;
+        w.Form.ProgramData().RunState = RunStateLoadingView;
         w.Form.PopupEditClick();
-        w.Form.ProgramData.RunState = RunStateIdle;
+        w.Form.ProgramData().RunState = RunStateIdle;
         QCOMPARE(int(started.size()), 2);
         w.Form.HTMLWindowHotSpotClick(
             QString::fromStdString(OpenFileLink("/tmp/~LINTROVE.TMP/member.txt", 3, 1)));
@@ -460,9 +460,9 @@ private slots:
             started.push_back(argv);
             return true;
         };
-        w.Form.ProgramData.EditorCommand = "ed +$L:$C $E";
-        w.Form.FileListBox->SelectRow(0);
-        QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Return);
+        w.Form.ProgramData().EditorCommand = "ed +$L:$C $E";
+        w.Form.FileListBox()->SelectRow(0);
+        QTest::keyClick(w.Form.FileListBox()->Details(), Qt::Key_Return);
         w.Form.HTMLWindowHotSpotClick(QString::fromStdString(OpenFileLink(path, 4, 5)));
         QCOMPARE(int(started.size()), 2);
         QCOMPARE(started[0], (std::vector<std::string>{"ed", "+3:5", path}));
@@ -476,9 +476,9 @@ private slots:
         qputenv("LINTROVE_ARGV_FILE", argvFile.toUtf8());
         TTestWindow w;
         const std::string odd = WriteFile(*Files, "a b's \"x\".txt", "text\n");
-        w.Form.ProgramData.EditorCommand =
+        w.Form.ProgramData().EditorCommand =
             std::string("\"") + LINTROVE_ARGV_RECORDER + "\" $E +$L:$C";
-        emit w.Form.HTMLWindow->HotSpotClick(QString::fromStdString(OpenFileLink(odd, 42, 7)));
+        emit w.Form.HTMLWindow()->HotSpotClick(QString::fromStdString(OpenFileLink(odd, 42, 7)));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argvFile), 5000);
         qunsetenv("LINTROVE_ARGV_FILE");
         std::vector<std::string> argv;
@@ -498,7 +498,7 @@ private slots:
         std::vector<std::unique_ptr<TFileData>> records;
         records.push_back(Member(archive, "member.txt"));
         List(w, std::move(records));
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         QTemporaryDir out;
         QString folder = out.path();
         QStringList browsed;
@@ -525,7 +525,7 @@ private slots:
             edited.push_back(argv);
             return true;
         };
-        w.Form.ProgramData.EditorCommand = "ed +$L $E";
+        w.Form.ProgramData().EditorCommand = "ed +$L $E";
         const QString extracted = out.filePath("member.txt");
         const QString notExtracted = "Error|An error occured: The file was not extracted.";
 
@@ -567,17 +567,17 @@ private slots:
     void programFilesComeFromTheProgramFilesFolder() {
         TTestWindow w;
         const std::string folder = ProgramFilesFolder();
-        QCOMPARE(w.Form.ProgramData.ProgramFolder, folder);
-        QCOMPARE(w.Form.Host->ProgramFolder(), folder);
-        QCOMPARE(w.Form.ProgramData.HelpFile, JoinPath(folder, "help"));
+        QCOMPARE(w.Form.ProgramData().ProgramFolder, folder);
+        QCOMPARE(w.Form.Host()->ProgramFolder(), folder);
+        QCOMPARE(w.Form.ProgramData().HelpFile, JoinPath(folder, "help"));
         // The build tree holds the icons beside the program.
         QVERIFY(QFile::exists(QString::fromStdString(folder + "/icons/lintrove-256.png")));
         QVERIFY(!w.Form.windowIcon().isNull());
         QVERIFY(w.Form.windowIcon().availableSizes().contains(QSize(256, 256)));
         // The replace criteria's Help opens its page from there.
-        w.Form.ReplaceDlg->HelpBtnClick();
-        QVERIFY(w.Form.HelpWindow->isVisible());
-        QVERIFY(w.Form.HelpWindow->Browser->source().toLocalFile().endsWith(
+        w.Form.ReplaceDlg()->HelpBtnClick();
+        QVERIFY(w.Form.HelpWindow()->isVisible());
+        QVERIFY(w.Form.HelpWindow()->Browser->source().toLocalFile().endsWith(
             "/help/html/repl-dialog.htm"));
     }
 
@@ -595,7 +595,7 @@ private slots:
             WriteFile(*Files, QString("more%1.txt").arg(i), "hello\n");
         QStringList during;
         w.Form.Services().OnPump = [&] {
-            if (w.Form.ProgramData.RunState != RunStateSearching || w.Rows() < 1) return;
+            if (w.Form.ProgramData().RunState != RunStateSearching || w.Rows() < 1) return;
             for (const char* name :
                  {"SaveSearchButton", "SaveSearchMenuItem", "PrintButton", "PrintMenuItem",
                   "PrintSetupMenuItem", "ReplaceButton", "ReplaceMenuItem"})

@@ -30,9 +30,9 @@ struct TMessageRecord {
 class TTestWindow {
 public:
     explicit TTestWindow(bool primary = true, TStringList commandLine = {}) : Form(primary) {
-        Form.CommandLine = std::move(commandLine);
-        Form.PumpIntervalMs = 0;
-        Form.ProgramData.ExitConfirm = false;
+        Form.CommandLine() = std::move(commandLine);
+        Form.SetPumpIntervalMs(0);
+        Form.ProgramData().ExitConfirm = false;
         Form.Services().AskYesNo = [this](const QString& caption, const QString& text) {
             Questions << caption + "|" + text;
             return Answer;
@@ -59,20 +59,20 @@ public:
     // Runs a search of folder for text in the files of specs.
     void Search(const std::string& folder, const std::string& text,
                 const std::string& specs = "*.txt") {
-        Form.SearchData.SearchString = text;
-        Form.SearchData.SetFileSpecs(specs);
-        Form.SearchData.SetFolders("\"" + folder + "\"");
-        Form.SearchData.RecurseSubdirectories = false;
-        Form.SearchData.CountFilesFirst = false;
-        Form.SearchData.SearchMode = 2;
-        Form.SearchData.Invert = false;
-        Form.ProgramData.OMWAS = false;
+        Form.SearchData().SearchString = text;
+        Form.SearchData().SetFileSpecs(specs);
+        Form.SearchData().SetFolders("\"" + folder + "\"");
+        Form.SearchData().RecurseSubdirectories = false;
+        Form.SearchData().CountFilesFirst = false;
+        Form.SearchData().SearchMode = 2;
+        Form.SearchData().Invert = false;
+        Form.ProgramData().OMWAS = false;
         Form.Command("StartButton")->trigger();
     }
 
-    int Rows() const { return Form.FileListBox->Model()->Count(); }
+    int Rows() const { return Form.FileListBox()->Model()->Count(); }
     QString Cell(int row, int column) const {
-        return TResultsModel::CellText(*Form.FileListBox->Model()->Record(row), column);
+        return TResultsModel::CellText(*Form.FileListBox()->Model()->Record(row), column);
     }
     QStringList Names() const {
         QStringList names;
@@ -81,7 +81,7 @@ public:
         return names;
     }
     bool Enabled(const char* name) const { return Form.Command(name)->isEnabled(); }
-    QString Shown() const { return Form.HTMLWindow->toPlainText(); }
+    QString Shown() const { return Form.HTMLWindow()->toPlainText(); }
 
     TMainForm Form;
     QStringList Questions, Errors, Dialogs, Started;
