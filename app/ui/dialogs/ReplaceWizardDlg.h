@@ -16,7 +16,11 @@
 #include "model/ReplaceData.h"
 #include "model/SearchData.h"
 
+#include "ui/dialogs/AssistantFrame.h"
+
 #include <QDialog>
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -69,6 +73,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<TAssistantFrame> Frame;
     void TakeChoices();
     QWidget* MakeStringPage();
     QWidget* MakeOptionsPage();

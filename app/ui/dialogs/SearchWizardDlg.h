@@ -15,7 +15,11 @@
 #include "model/SearchData.h"
 #include "ui/dialogs/DialogHooks.h"
 
+#include "ui/dialogs/AssistantFrame.h"
+
 #include <QDialog>
+
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -115,6 +119,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<TAssistantFrame> Frame;
     QWidget* MakeStringPage();
     QWidget* MakeDirectoryPage();
     QWidget* MakeFilespecPage();
