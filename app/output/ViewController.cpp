@@ -204,11 +204,15 @@ void TViewController::PreviousMatch() {
     Host.FocusList();
 }
 
-void TViewController::RowClicked() {
-    if (Program.RunState != RunStateIdle) return;
+bool TViewController::TakeListSelection() {
     const TFileData* before = Program.SelectedItem;
     Host.FindSelectedFile();
-    if (Program.SelectedItem != before && Program.SelectedItem) {
+    return Program.SelectedItem != before;
+}
+
+void TViewController::RowClicked() {
+    if (Program.RunState != RunStateIdle) return;
+    if (TakeListSelection() && Program.SelectedItem) {
         if (ToFileView(Mode)) Mode = ViewModeFileMatches;
         if (Mode == ViewModeFileMatches) {
             ShowFile(TViewKind::ViewMatches);
@@ -223,9 +227,7 @@ void TViewController::RowClicked() {
 
 void TViewController::RowMoved() {
     if (Program.RunState != RunStateIdle) return;
-    const TFileData* before = Program.SelectedItem;
-    Host.FindSelectedFile();
-    if (Program.SelectedItem != before) ShowFile(TViewKind::ViewAsLast);
+    if (TakeListSelection()) ShowFile(TViewKind::ViewAsLast);
 }
 
 void TViewController::RenderAgain() {

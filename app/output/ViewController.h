@@ -151,6 +151,9 @@ public:
 
 private:
     void SelectFirstRowIfNone();
+    // SelectedItem := the list's selected row; true when that is another
+    // file than before.
+    bool TakeListSelection();
     void ViewNotShown();
 
     TProgramData& Program;

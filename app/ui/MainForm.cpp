@@ -5,7 +5,6 @@
 #include "engine/SearchEngine.h"
 #include "engine/SearchRun.h"
 #include "engine/ZipSearch.h"
-#include "output/AllMatches.h"
 #include "output/DocumentLinks.h"
 #include "output/Export.h"
 #include "output/HTMLWin.h"
