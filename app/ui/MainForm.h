@@ -96,8 +96,8 @@ public:
     int ProgressPosition() const;
     // While a search runs, the status line, the details bar and the progress
     // bar take every text and position at once (the getters return them)
-    // but are painted from here: from PumpMessage at most every
-    // StatusIntervalMs, and when the run ends. Also lists the pending rows.
+    // but are painted from here: from PumpMessage at most every status
+    // interval, and when the run ends. Also lists the pending rows.
     void FlushStatus();
 
     void UpdateCommandStates();
@@ -139,9 +139,9 @@ public:
     // The command-line parameters the start-up step reads (program name
     // and New Window marker left out).
     TStringList& CommandLine() { return FCommandLine; }
-    // PumpMessage lets events through at most every ms milliseconds; a
-    // search's status texts, progress and new rows are painted at most
-    // every ms milliseconds.
+    // How often at most PumpMessage lets events through (20 ms), and how
+    // often at most a search's status texts, progress and new rows are
+    // painted (50 ms).
     void SetPumpIntervalMs(int ms) { FPumpIntervalMs = ms; }
     void SetStatusIntervalMs(int ms) { FStatusIntervalMs = ms; }
     // Minimised: a finished search leaves a tray notice.
