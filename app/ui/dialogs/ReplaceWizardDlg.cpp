@@ -1,7 +1,6 @@
 // ReplaceWizardDlg.cpp - pages, navigation and Finish of the replace assistant.
 #include "ui/dialogs/ReplaceWizardDlg.h"
 
-#include "ui/dialogs/AssistantFrame.h"
 #include "ui/dialogs/DialogHooks.h"
 #include "ui/dialogs/DialogWidgets.h"
 
@@ -43,24 +42,14 @@ QVBoxLayout* Group(QVBoxLayout* column, const QString& title, QWidget* page) {
 
 TReplaceWizardDlg::TReplaceWizardDlg(TReplaceData& replaceData, const TSearchData& searchData,
                                      const TProgramData& programData, QWidget* parent)
-    : QDialog(parent), Data(replaceData), Search(searchData), Program(programData) {
+    : TAssistantDlg(parent), Data(replaceData), Search(searchData), Program(programData) {
     setObjectName("ReplaceWizardDlg");
     setWindowTitle(tr("Replace Assistant"));
     setModal(true);
 
-    // The pages are made before the buttons: Tab reaches the page's
-    // controls first.
     const std::vector<QWidget*> pages{MakeStringPage(), MakeOptionsPage(), MakeEndPage()};
-    Frame = std::make_unique<TAssistantFrame>(
-        this, ReplacePicture(), pages,
-        TAssistantFrame::TButtonNames{"Cancel", "Back", "Next", "Finish"});
-    Bitmap = Frame->Bitmap;
-    Notebook = Frame->Notebook;
+    MakeFrame(ReplacePicture(), pages, {"Cancel", "Back", "Next", "Finish"});
     Notebook->setMinimumSize(353, 257);
-    Cancel = Frame->Cancel;
-    Back = Frame->Back;
-    Next = Frame->Next;
-    Finish = Frame->Finish;
     Preview = Named(new QPushButton(tr("&Preview"), this), "Preview");
     Preview->setAutoDefault(false);
     Next->setDefault(true);
@@ -69,7 +58,7 @@ TReplaceWizardDlg::TReplaceWizardDlg(TReplaceData& replaceData, const TSearchDat
     ConnectGuarded(Finish, &QPushButton::clicked, this, &TReplaceWizardDlg::FinishClick);
     ConnectGuarded(Preview, &QPushButton::clicked, this, &TReplaceWizardDlg::PreviewClick);
 
-    QVBoxLayout* column = Frame->LayOut(20);
+    QVBoxLayout* column = LayOutFrame(20);
     column->setContentsMargins(16, 8, 16, 10);
     column->setSizeConstraint(QLayout::SetFixedSize);
     // Preview stands just before Finish.
@@ -156,11 +145,7 @@ void TReplaceWizardDlg::FormShow() {
 }
 
 void TReplaceWizardDlg::ShowPage(int n) {
-    Frame->ShowPage(n);
-}
-
-int TReplaceWizardDlg::CurrentPage() const {
-    return Frame->CurrentPage();
+    ShowFramePage(n);
 }
 
 void TReplaceWizardDlg::NextClick() {

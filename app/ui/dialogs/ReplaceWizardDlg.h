@@ -15,12 +15,7 @@
 #include "model/ProgramData.h"
 #include "model/ReplaceData.h"
 #include "model/SearchData.h"
-
-#include "ui/dialogs/AssistantFrame.h"
-
-#include <QDialog>
-
-#include <memory>
+#include "ui/dialogs/AssistantDlg.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,7 +25,7 @@ class QStackedWidget;
 
 namespace lintrove {
 
-class TReplaceWizardDlg : public QDialog {
+class TReplaceWizardDlg : public TAssistantDlg {
     Q_OBJECT
 public:
     TReplaceWizardDlg(TReplaceData& replaceData, const TSearchData& searchData,
@@ -41,14 +36,7 @@ public:
 
     // Page n (kept within 0..2), with the buttons' states for it.
     void ShowPage(int n);
-    int CurrentPage() const;
 
-    QLabel* Bitmap = nullptr;
-    QStackedWidget* Notebook = nullptr;
-    QPushButton* Cancel = nullptr;
-    QPushButton* Back = nullptr;
-    QPushButton* Next = nullptr;
-    QPushButton* Finish = nullptr;
     QPushButton* Preview = nullptr;
 
     // Page 0.
@@ -73,7 +61,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<TAssistantFrame> Frame;
     void TakeChoices();
     QWidget* MakeStringPage();
     QWidget* MakeOptionsPage();

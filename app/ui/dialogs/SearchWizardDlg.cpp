@@ -3,7 +3,6 @@
 
 #include "model/StoredSettings.h"
 #include "platform/persistence/Registry.h"
-#include "ui/dialogs/AssistantFrame.h"
 #include "ui/dialogs/DialogWidgets.h"
 #include "ui/dialogs/FolderTree.h"
 
@@ -30,7 +29,6 @@ namespace {
 const QString ErrorCaption = QStringLiteral("Search Assistant Error");
 const QString ErrorTitle = QStringLiteral("Sorry - I can't search yet...");
 
-constexpr int LastPage = 3;
 constexpr int StringPage = 0;
 constexpr int DirectoryPage = 1;
 constexpr int FilespecPage = 2;
@@ -86,29 +84,19 @@ QPixmap SearchPicture() {
 } // namespace
 
 TSearchWizardDlg::TSearchWizardDlg(TSearchData& searchData, QWidget* parent)
-    : QDialog(parent), TMessageHost(this), Data(searchData) {
+    : TAssistantDlg(parent), TMessageHost(this), Data(searchData) {
     setObjectName("SearchWizardDlg");
     setWindowTitle(tr("Search Assistant"));
     setModal(true);
     CheckPattern = PatternErrorText;
 
-    // The pages are made before the buttons: Tab reaches the page's
-    // controls first.
     const std::vector<QWidget*> pages{MakeStringPage(), MakeDirectoryPage(), MakeFilespecPage(),
                                       MakeOptionsPage()};
-    Frame = std::make_unique<TAssistantFrame>(
-        this, SearchPicture(), pages,
-        TAssistantFrame::TButtonNames{"CancelBtn", "BackBtn", "NextBtn", "FinishBtn"});
-    Bitmap = Frame->Bitmap;
-    Notebook = Frame->Notebook;
-    CancelBtn = Frame->Cancel;
-    BackBtn = Frame->Back;
-    NextBtn = Frame->Next;
-    FinishBtn = Frame->Finish;
+    MakeFrame(SearchPicture(), pages, {"CancelBtn", "BackBtn", "NextBtn", "FinishBtn"});
     ConnectGuarded(BackBtn, &QPushButton::clicked, this, &TSearchWizardDlg::BackClick);
     ConnectGuarded(NextBtn, &QPushButton::clicked, this, &TSearchWizardDlg::NextClick);
     ConnectGuarded(FinishBtn, &QPushButton::clicked, this, &TSearchWizardDlg::FinishClick);
-    Frame->LayOut();
+    LayOutFrame();
 
     for (const std::string& choice : BuiltInChoices())
         AddChoice(FromBytes(choice));
@@ -266,19 +254,15 @@ QWidget* TSearchWizardDlg::MakeOptionsPage() {
 
 void TSearchWizardDlg::ShowPage(int n) {
     // Only ShowPage decides which button Enter presses.
-    n = Frame->ShowPage(n);
+    n = ShowFramePage(n);
     FinishBtn->setEnabled(true);
-    NextBtn->setDefault(n < LastPage);
-    FinishBtn->setDefault(n == LastPage);
-}
-
-int TSearchWizardDlg::CurrentPage() const {
-    return Frame->CurrentPage();
+    NextBtn->setDefault(n < LastPage());
+    FinishBtn->setDefault(n == LastPage());
 }
 
 void TSearchWizardDlg::NextClick() {
     // Search Files in List needs neither folders nor file types.
-    ShowPage(Data.SearchFilesInList ? LastPage : CurrentPage() + 1);
+    ShowPage(Data.SearchFilesInList ? LastPage() : CurrentPage() + 1);
 }
 
 void TSearchWizardDlg::BackClick() {

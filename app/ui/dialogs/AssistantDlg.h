@@ -1,49 +1,26 @@
-// AssistantFrame.h - TAssistantFrame, what both assistants share: a picture
+// AssistantDlg.h - TAssistantDlg, what both assistants share: a picture
 // beside a stack of pages, a rule, and Cancel, Back, Next and Finish on the
 // right; the moves between the pages; and the scene of their pictures.
 #pragma once
 
+#include <QDialog>
 #include <QPixmap>
 #include <QSize>
 
 #include <functional>
 #include <vector>
 
-class QDialog;
 class QLabel;
 class QPainter;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
-class QWidget;
 
 namespace lintrove {
 
-class TAssistantFrame {
+class TAssistantDlg : public QDialog {
 public:
-    // The buttons' object names (each assistant names its own).
-    struct TButtonNames {
-        const char* Cancel;
-        const char* Back;
-        const char* Next;
-        const char* Finish;
-    };
-
-    // Makes the controls on dialog, pages in their order; Cancel rejects
-    // it. No button presses itself on Enter unless the assistant makes it
-    // the default.
-    TAssistantFrame(QDialog* dialog, const QPixmap& picture, const std::vector<QWidget*>& pages,
-                    const TButtonNames& names);
-
-    // Lays the controls out, pictureGap pixels between the picture and the
-    // pages; returns the dialog's outer layout.
-    QVBoxLayout* LayOut(int pictureGap = 0);
-
-    // Shows page n, kept within the pages; Back is enabled unless it is the
-    // first, Next unless it is the last. Returns the page shown.
-    int ShowPage(int n);
     int CurrentPage() const;
-    int LastPage() const;
 
     QLabel* Bitmap = nullptr;
     QStackedWidget* Notebook = nullptr;
@@ -52,8 +29,30 @@ public:
     QPushButton* Next = nullptr;
     QPushButton* Finish = nullptr;
 
-private:
-    QDialog* Dialog;
+protected:
+    // The buttons' object names (each assistant names its own).
+    struct TButtonNames {
+        const char* Cancel;
+        const char* Back;
+        const char* Next;
+        const char* Finish;
+    };
+
+    explicit TAssistantDlg(QWidget* parent) : QDialog(parent) {}
+
+    // Makes the controls, pages in their order, after the pages' own (so
+    // Tab reaches a page's controls before the buttons); Cancel rejects.
+    // No button presses itself on Enter unless the assistant makes it the
+    // default.
+    void MakeFrame(const QPixmap& picture, const std::vector<QWidget*>& pages,
+                   const TButtonNames& names);
+    // Lays the controls out, pictureGap pixels between the picture and the
+    // pages; returns the dialog's outer layout.
+    QVBoxLayout* LayOutFrame(int pictureGap = 0);
+    // Shows page n, kept within the pages; Back is enabled unless it is the
+    // first, Next unless it is the last. Returns the page shown.
+    int ShowFramePage(int n);
+    int LastPage() const;
 };
 
 // An assistant's picture of size: a page of grey lines, 60 by 80 pixels

@@ -1,5 +1,5 @@
-// AssistantFrame.cpp - the assistants' common frame, page moves and picture.
-#include "ui/dialogs/AssistantFrame.h"
+// AssistantDlg.cpp - the assistants' common frame, page moves and picture.
+#include "ui/dialogs/AssistantDlg.h"
 
 #include "ui/dialogs/DialogWidgets.h"
 
@@ -17,27 +17,26 @@
 
 namespace lintrove {
 
-TAssistantFrame::TAssistantFrame(QDialog* dialog, const QPixmap& picture,
-                                 const std::vector<QWidget*>& pages, const TButtonNames& names)
-    : Dialog(dialog) {
-    Bitmap = Named(new QLabel(dialog), "Bitmap");
+void TAssistantDlg::MakeFrame(const QPixmap& picture, const std::vector<QWidget*>& pages,
+                              const TButtonNames& names) {
+    Bitmap = Named(new QLabel(this), "Bitmap");
     Bitmap->setPixmap(picture);
     Bitmap->setFixedSize(picture.size());
     Bitmap->setFrameShape(QFrame::NoFrame);
-    Notebook = Named(new QStackedWidget(dialog), "Notebook");
+    Notebook = Named(new QStackedWidget(this), "Notebook");
     for (QWidget* page : pages)
         Notebook->addWidget(page);
 
-    Cancel = Named(new QPushButton(QDialog::tr("&Cancel"), dialog), names.Cancel);
-    Back = Named(new QPushButton(QDialog::tr("< &Back"), dialog), names.Back);
-    Next = Named(new QPushButton(QDialog::tr("&Next >"), dialog), names.Next);
-    Finish = Named(new QPushButton(QDialog::tr("&Finish"), dialog), names.Finish);
+    Cancel = Named(new QPushButton(tr("&Cancel"), this), names.Cancel);
+    Back = Named(new QPushButton(tr("< &Back"), this), names.Back);
+    Next = Named(new QPushButton(tr("&Next >"), this), names.Next);
+    Finish = Named(new QPushButton(tr("&Finish"), this), names.Finish);
     for (QPushButton* button : {Cancel, Back, Next, Finish})
         button->setAutoDefault(false);
-    QObject::connect(Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QVBoxLayout* TAssistantFrame::LayOut(int pictureGap) {
+QVBoxLayout* TAssistantDlg::LayOutFrame(int pictureGap) {
     auto* pictureColumn = new QVBoxLayout;
     pictureColumn->addWidget(Bitmap);
     pictureColumn->addStretch(1);
@@ -46,7 +45,7 @@ QVBoxLayout* TAssistantFrame::LayOut(int pictureGap) {
     if (pictureGap > 0) top->addSpacing(pictureGap);
     top->addWidget(Notebook, 1);
 
-    auto* rule = new QFrame(Dialog);
+    auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
 
@@ -59,14 +58,14 @@ QVBoxLayout* TAssistantFrame::LayOut(int pictureGap) {
     buttons->addSpacing(12);
     buttons->addWidget(Finish);
 
-    auto* column = new QVBoxLayout(Dialog);
+    auto* column = new QVBoxLayout(this);
     column->addLayout(top, 1);
     column->addWidget(rule);
     column->addLayout(buttons);
     return column;
 }
 
-int TAssistantFrame::ShowPage(int n) {
+int TAssistantDlg::ShowFramePage(int n) {
     n = std::clamp(n, 0, LastPage());
     Notebook->setCurrentIndex(n);
     Next->setEnabled(n < LastPage());
@@ -74,11 +73,11 @@ int TAssistantFrame::ShowPage(int n) {
     return n;
 }
 
-int TAssistantFrame::CurrentPage() const {
+int TAssistantDlg::CurrentPage() const {
     return Notebook->currentIndex();
 }
 
-int TAssistantFrame::LastPage() const {
+int TAssistantDlg::LastPage() const {
     return std::max(0, Notebook->count() - 1);
 }
 
