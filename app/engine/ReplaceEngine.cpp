@@ -508,7 +508,7 @@ void TReplaceEngine::Run(const TFileList& list, const TFileData* selected) {
     }
     Host.EndDocument();
     // The view shows a report now: nothing the toggle links can render again.
-    Host.SetViewContent(0);
+    Host.SetViewContent(ViewContentNothing);
     Host.UpdateCommandStates();
     Host.SetStatusText(ReplaceCompleteText);
     IsRunning = false;
@@ -541,7 +541,7 @@ void TReplaceEngine::Preview(const TFileList& list, const TFileData* selected) {
     }
     Previewing = false;
     Host.EndDocument();
-    Host.SetViewContent(0);
+    Host.SetViewContent(ViewContentNothing);
     Host.UpdateCommandStates();
     Host.SetStatusText(PreviewCompleteText);
     IsRunning = false;

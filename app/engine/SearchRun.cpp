@@ -2,6 +2,7 @@
 #include "engine/SearchRun.h"
 
 #include "engine/SearchStatus.h"
+#include "model/ProgramData.h"
 
 #include <exception>
 
@@ -16,10 +17,10 @@ void TSearchRun::RunSearch() {
     TSearchData& data = Engine.Data();
     TSearchStats& stats = Engine.Stats();
 
-    host.SetRunState(1);
+    host.SetRunState(RunStateSearching);
     host.SetBusyCursor(true);
 
-    host.SetViewMode(0);
+    host.SetViewMode(ViewModeNone);
     host.UpdateCommandStates();
     host.UpdateViewButtons();
     host.ClearResults();
@@ -51,7 +52,7 @@ void TSearchRun::RunSearch() {
         stats.Completed = false;
     }
 
-    host.SetRunState(0);
+    host.SetRunState(RunStateIdle);
     if (host.WindowHidden()) host.ShowTrayNotice(TrayCompleteTip);
     host.ClearSelection();
     ShowSearchStatus(host, stats, false, data.CountFilesFirst);
@@ -60,8 +61,8 @@ void TSearchRun::RunSearch() {
         1, RateText(stats, DecimalSeparator ? DecimalSeparator : LocaleDecimalSeparator()));
 
     host.SetListPopupEnabled(true);
-    host.SetViewContent(0);
-    host.SetViewMode(0);
+    host.SetViewContent(ViewContentNothing);
+    host.SetViewMode(ViewModeNone);
     host.UpdateCommandStates();
     host.SetBusyCursor(false);
     host.EndDocument();

@@ -30,7 +30,23 @@ inline constexpr int32_t MatchWindowMax = 10;
 // 0..SearchThreadsMax is brought into it.
 inline constexpr int32_t SearchThreadsMax = 64;
 
-enum : uint8_t { RunStateIdle = 0, RunStateSearching = 1, RunStateLoadingView = 2 };
+// What the window is busy with; one long operation at a time.
+enum TRunState : uint8_t { RunStateIdle = 0, RunStateSearching = 1, RunStateLoadingView = 2 };
+
+// What the view pane shows: its view buttons follow it.
+enum TViewMode : int {
+    ViewModeNone = 0,
+    ViewModeAllMatches = 1,
+    ViewModeFileMatches = 2, // the matches of the selected file
+    ViewModeWholeFile = 3,   // the whole selected file
+};
+
+// What a change of a display setting renders again.
+enum TViewContent : int {
+    ViewContentNothing = 0, // the settings apply to the next view
+    ViewContentFile = 1,    // the single-file view of SelectedItem
+    ViewContentAllMatches = 2,
+};
 
 class TProgramData {
 public:
@@ -38,9 +54,9 @@ public:
     std::string ProgramFolder; // folder of the program file, no trailing "/"
     std::string HelpFile;
 
-    bool ExpertMode = false;         // criteria and replace dialogs instead of the assistants
-    bool HorizontalSplit = false;    // results list above the view instead of beside it
-    uint8_t RunState = RunStateIdle; // never stored
+    bool ExpertMode = false;           // criteria and replace dialogs instead of the assistants
+    bool HorizontalSplit = false;      // results list above the view instead of beside it
+    TRunState RunState = RunStateIdle; // never stored
     // Never stored; none (nullptr) after a search. SelectedItem is the record
     // of the results-list row the single-file views show; ViewedFile the file
     // shown last in the single-file view.

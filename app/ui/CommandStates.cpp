@@ -1,10 +1,12 @@
 // CommandStates.cpp - the enabling rule of the main window's commands.
 #include "ui/CommandStates.h"
 
+#include "model/ProgramData.h"
+
 namespace lintrove {
 
 TCommandStates ComputeCommandStates(const TWindowState& s) {
-    const bool idle = s.RunState == 0;
+    const bool idle = s.RunState == RunStateIdle;
     TCommandStates c;
     c.NewSearch = c.OpenSearch = c.SaveSearch = c.Start = idle;
     c.Preferences = c.Exit = c.About = c.PrintSetup = idle;

@@ -2,8 +2,7 @@
 //
 // One pure rule, so that every control that starts a command (toolbar
 // button, menu item, shortcut) follows the same table, and the table can be
-// tested without a window. A command that the window cannot carry out yet is
-// reported as unavailable and stays disabled whatever the state.
+// tested without a window.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,7 @@
 namespace lintrove {
 
 struct TWindowState {
-    int RunState = 0;    // 0 idle, 1 a search runs, 2 a view loads
+    int RunState = 0;    // a TRunState: idle, a search runs, a view loads
     bool Listed = false; // the results list has at least one row
     bool Doc = false;    // the viewer has a loaded document
     bool Whole = false;  // DetailsBar panel 1 says "(Whole file)"

@@ -7,10 +7,10 @@
 //
 // Every command's enabled state comes from ComputeCommandStates through
 // UpdateCommandStates, and is recomputed after every change of the state it
-// reads. A command the window cannot carry out yet stays disabled.
+// reads.
 //
 // One thread: a search and the building of a view pump events (PumpMessage),
-// so commands run nested inside them; RunState (1 searching, 2 loading a
+// so commands run nested inside them; RunState (searching, loading a
 // view) keeps every command that would start a second long operation
 // disabled, and the list and the links refuse to start a view meanwhile. No
 // exception leaves a command or event handler: each is caught at the
@@ -28,6 +28,7 @@
 #include "platform/process/Launcher.h"
 #include "ui/CommandStates.h"
 #include "ui/ShellInfo.h"
+#include "ui/WindowServices.h"
 
 #include <QMainWindow>
 
@@ -70,6 +71,7 @@ class TSearchDlg;
 class TSearchEngine;
 class TSearchRun;
 class TSearchWizardDlg;
+class TViewController;
 class TWindowHost;
 class TWindowReplaceHost;
 class TZipSearch;
@@ -94,8 +96,8 @@ public:
     int ProgressPosition() const;
     // While a search runs, the status line, the details bar and the progress
     // bar take every text and position at once (the getters return them)
-    // but are painted from here: from PumpMessage at most every
-    // StatusIntervalMs, and when the run ends. Also lists the pending rows.
+    // but are painted from here: from PumpMessage at most every status
+    // interval, and when the run ends. Also lists the pending rows.
     void FlushStatus();
 
     void UpdateCommandStates();
@@ -105,119 +107,50 @@ public:
 
     // The toolbar button or menu item with this object name (tests, wiring).
     QAction* Command(const QString& objectName) const;
-    // Marks a command (by its menu item or button name) as carried out by
-    // the window; unavailable commands stay disabled.
-    void SetAvailable(const QString& objectName, bool available);
 
-    // What the window owns, in the order it makes them.
-    TReplaceData ReplaceData;
-    TSearchData SearchData;
-    TProgramData ProgramData;
-    TSearchStats SearchStats;
-    std::unique_ptr<TWindowHost> Host;
-    std::unique_ptr<THTMLWin> HTMLWin;
-    std::unique_ptr<TSearchEngine> Engine;
-    // The archive searcher of the window's runs ("Look in ZIPs").
-    std::unique_ptr<TZipSearch> ZipSearch;
-    std::unique_ptr<TSearchRun> SearchRun;
-    std::unique_ptr<TWindowReplaceHost> ReplaceHost;
-    std::unique_ptr<TReplaceEngine> ReplaceEngine;
-    // The window's printer settings, chosen in Print Setup (or in the print
-    // dialog a Print without a destination shows). Never printed on: each
-    // job prints on a printer of its own made from these settings, so a job
-    // that failed cannot leave a printer that refuses the next one.
-    std::unique_ptr<QPrinter> Printer;
-    // The folder of the last file printed to through Print's dialog, where
-    // the next such file is proposed ("" until then: the documents folder).
-    QString PrintFolder;
-    TFileList FileList;
-    TProfile DataINI;
-    TPlace32 Placement;
-    TShellInfo Shell;
+    // What the window asks of the user and the desktop (tests replace it).
+    TWindowServices& Services() { return FServices; }
 
-    // The dialogs, made once with the window.
-    TInfoDlg* InfoDlg = nullptr;
-    TSearchDlg* SearchDlg = nullptr;
-    TSearchWizardDlg* SearchWizardDlg = nullptr;
-    TPreferencesDlg* PreferencesDlg = nullptr;
-    TReplaceDlg* ReplaceDlg = nullptr;
-    TReplaceWizardDlg* ReplaceWizardDlg = nullptr;
-    TReplaceConfirmDlg* ReplaceConfirmDlg = nullptr;
-    TPrintDlg* PrintDlg = nullptr;
-    THelpWindow* HelpWindow = nullptr;
+    // The window's data and parts.
+    TSearchData& SearchData() { return FSearchData; }
+    TReplaceData& ReplaceData() { return FReplaceData; }
+    TProgramData& ProgramData() { return FProgramData; }
+    const TProgramData& ProgramData() const { return FProgramData; }
+    TSearchStats& SearchStats() { return FSearchStats; }
+    TFileList& FileList() { return FFileList; }
+    // The parameter file opened or saved last.
+    TProfile& DataINI() { return FDataINI; }
+    TWindowHost* Host() const { return FHost.get(); }
+    TViewController& View() { return *FView; }
+    THTMLWin* HTMLWin() const { return FHTMLWin.get(); }
+    QPrinter* Printer() const { return FPrinter.get(); }
+    TFileListBox* FileListBox() const { return FFileListBox; }
+    THTMLWindow* HTMLWindow() const { return FHTMLWindow; }
+    QSplitter* Splitter() const { return FSplitter; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+    QTimer* SplashTimer() const { return FSplashTimer; }
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    TPreferencesDlg* PreferencesDlg() const { return FPreferencesDlg; }
+    TReplaceDlg* ReplaceDlg() const { return FReplaceDlg; }
+    TReplaceConfirmDlg* ReplaceConfirmDlg() const { return FReplaceConfirmDlg; }
+    TPrintDlg* PrintDlg() const { return FPrintDlg; }
+    THelpWindow* HelpWindow() const { return FHelpWindow; }
 
-    // Services the window calls out to, replaceable so tests never wait on
-    // a user: a Yes/No question (caption, text; true for Yes), the general
-    // error report, the shared message dialog (caption, title, text), the
-    // modal showing of a dialog (its result), the desktop's opener (false
-    // when nothing could open the address), and the start of a detached
-    // program (New Window).
-    std::function<bool(const QString&, const QString&)> AskYesNo;
-    std::function<void(const QString&)> ReportError;
-    std::function<void(const QString&, const QString&, const QString&)> Message;
-    std::function<int(QDialog&)> ExecDialog;
-    std::function<bool(const QUrl&)> OpenUrl;
-    std::function<bool(const QString&, const QStringList&)> StartProgram;
-    // Asks for a parameter file to open (caption, filter); empty when cancelled.
-    std::function<QString(const QString&, const QString&)> ChooseOpenFile;
-    // Asks for the name to save as, offering filters (the overwrite question
-    // included); filterIndex comes in as the filter shown first and goes out
-    // as the one chosen. Empty when cancelled.
-    std::function<QString(const QStringList& filters, int& filterIndex)> ChooseSaveFile;
-    // A message box of title and text with OK (and Cancel when asked); the
-    // answer is not used.
-    std::function<void(const QString& title, const QString& text, bool withCancel)> Alert;
-    // The confirmation of one replacement (the replace run's question).
-    std::function<TConfirmAnswer(const std::string& fullPath, int32_t lineNumber,
-                                 const std::string& line, const std::string& candidate)>
-        ConfirmReplace;
-    // The desktop's printer set-up on the window's printer; true when confirmed.
-    std::function<bool(QPrinter&)> SetUpPrinter;
-    // Opens a file with its associated program; the result code of
-    // Launcher.h (32 or less: failed).
-    std::function<int(const std::string&)> OpenWithProgram;
-    // The "Unzip To" folder browser (empty when cancelled) and the question
-    // before an extraction replaces a file.
-    std::function<QString(QWidget*, const QString&)> UnzipFolderChooser;
-    std::function<bool(QWidget*)> ReplaceExistingQuestion;
-    // Starts the editor's words as a detached process (empty: StartDetached).
-    TProcessStarter EditorStarter;
     // The command-line parameters the start-up step reads (program name
     // and New Window marker left out).
-    TStringList CommandLine;
-    // Called whenever PumpMessage lets events through (tests press Stop here).
-    std::function<void()> OnPump;
-    // PumpMessage lets events through at most this often.
-    int PumpIntervalMs = 20;
-    // A search's status texts, progress and new rows are painted at most this often.
-    int StatusIntervalMs = 50;
-
-    // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
-    int ViewMode = 0;    // 0 none, 1 all matches, 2 matches of a file, 3 whole file
-    int ViewContent = 0; // 0 nothing to render again, 1 one file, 2 all matches
-    bool WholeFileView = false;
-    int64_t CurrentMatch = -1;
-    bool AbortLoad = false;
-    bool WindowHidden = false;
-    bool LastRunInverted = false; // the last search run was inverted
-    // The parameters of the run that made the list: what a replace
-    // replaces and what the editor is told to find, whatever was opened or
-    // edited since.
-    TSearchData LastRunSearch;
-    bool PrimaryInstance = true;
-    bool ListPopupEnabled = true; // the list's pop-up opens on a right click
-    int LastSortKey = 0;          // 0: not sorted yet
-    bool SortReversed = false;
-
-    TFileListBox* FileListBox = nullptr;
-    THTMLWindow* HTMLWindow = nullptr;
-    QSplitter* Splitter = nullptr;
-    QProgressBar* ProgressBar = nullptr;
-    QTimer* SplashTimer = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QMenu* HTMLPopupMenu = nullptr;
-    QSystemTrayIcon* TaskIcon = nullptr;
-    QString TaskIconTip; // the tip of the last tray notice ("" when none shown)
+    TStringList& CommandLine() { return FCommandLine; }
+    // How often at most PumpMessage lets events through (20 ms), and how
+    // often at most a search's status texts, progress and new rows are
+    // painted (50 ms).
+    void SetPumpIntervalMs(int ms) { FPumpIntervalMs = ms; }
+    void SetStatusIntervalMs(int ms) { FStatusIntervalMs = ms; }
+    // Minimised: a finished search leaves a tray notice.
+    bool WindowHidden() const { return FWindowHidden; }
+    void SetWindowHidden(bool hidden) { FWindowHidden = hidden; }
+    // The tip of the last tray notice ("" when none shown).
+    QString TaskIconTip() const { return FTaskIconTip; }
+    // The last search run was inverted.
+    bool LastRunInverted() const { return FLastRunInverted; }
 
     // The list pop-up's and the viewer pop-up's items by name (tests).
     QAction* PopupItem(const QString& objectName) const;
@@ -308,24 +241,94 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QAction* AddCommand(QToolBar* bar, QMenu* menu, const char* buttonName, const char* buttonHint,
-                        const char* menuName, const char* menuCaption, const char* menuHint,
-                        const char* shortcut, void (TMainForm::*slot)());
+    friend class TWindowHost;
+    friend class TWindowReplaceHost;
+
+    // What the window owns, in the order it makes them (F: a field behind
+    // an accessor of the same name).
+    TReplaceData FReplaceData;
+    TSearchData FSearchData;
+    TProgramData FProgramData;
+    TSearchStats FSearchStats;
+    std::unique_ptr<TWindowHost> FHost;
+    // What the view shows and the moves between views, files and matches.
+    std::unique_ptr<TViewController> FView;
+    std::unique_ptr<THTMLWin> FHTMLWin;
+    std::unique_ptr<TSearchEngine> FEngine;
+    // The archive searcher of the window's runs ("Look in ZIPs").
+    std::unique_ptr<TZipSearch> FZipSearch;
+    std::unique_ptr<TSearchRun> FSearchRun;
+    std::unique_ptr<TWindowReplaceHost> FReplaceHost;
+    std::unique_ptr<TReplaceEngine> FReplaceEngine;
+    // The window's printer settings, chosen in Print Setup (or in the print
+    // dialog a Print without a destination shows). Never printed on: each
+    // job prints on a printer of its own made from these settings, so a job
+    // that failed cannot leave a printer that refuses the next one.
+    std::unique_ptr<QPrinter> FPrinter;
+    // The folder of the last file printed to through Print's dialog, where
+    // the next such file is proposed ("" until then: the documents folder).
+    QString FPrintFolder;
+    TFileList FFileList;
+    TProfile FDataINI;
+    TPlace32 FPlacement;
+    TShellInfo FShell;
+
+    // The dialogs, made once with the window.
+    TInfoDlg* FInfoDlg = nullptr;
+    TSearchDlg* FSearchDlg = nullptr;
+    TSearchWizardDlg* FSearchWizardDlg = nullptr;
+    TPreferencesDlg* FPreferencesDlg = nullptr;
+    TReplaceDlg* FReplaceDlg = nullptr;
+    TReplaceWizardDlg* FReplaceWizardDlg = nullptr;
+    TReplaceConfirmDlg* FReplaceConfirmDlg = nullptr;
+    TPrintDlg* FPrintDlg = nullptr;
+    THelpWindow* FHelpWindow = nullptr;
+
+    // The command-line parameters the start-up step reads (program name
+    // and New Window marker left out).
+    TStringList FCommandLine;
+    // PumpMessage lets events through at most this often.
+    int FPumpIntervalMs = 20;
+    // A search's status texts, progress and new rows are painted at most this often.
+    int FStatusIntervalMs = 50;
+
+    // Window state (RunState, ExpertMode and HorizontalSplit live in ProgramData).
+    bool FWindowHidden = false;
+    bool FLastRunInverted = false; // the last search run was inverted
+    // The parameters of the run that made the list: what a replace
+    // replaces and what the editor is told to find, whatever was opened or
+    // edited since.
+    TSearchData FLastRunSearch;
+    bool FPrimaryInstance = true;
+    bool FListPopupEnabled = true; // the list's pop-up opens on a right click
+    int FLastSortKey = 0;          // 0: not sorted yet
+    bool FSortReversed = false;
+
+    TFileListBox* FFileListBox = nullptr;
+    THTMLWindow* FHTMLWindow = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    QTimer* FSplashTimer = nullptr;
+    QMenu* FPopupMenu = nullptr;
+    QMenu* FHTMLPopupMenu = nullptr;
+    QSystemTrayIcon* FTaskIcon = nullptr;
+    QString FTaskIconTip; // the tip of the last tray notice ("" when none shown)
+
+    // The steps of making the window, in their order.
+    void SetDefaultServices();
+    QToolBar* MakeLayout();
+    void MakeCore();
+    void MakeDialogs();
+    void ConnectControls();
     void BuildMenusAndToolbar(QToolBar* bar);
     void BuildPopupMenus();
     void SplitTo(bool horizontal);
-    // After a document too large for the view: an empty view, no view name.
-    void ViewNotShown();
-    // Runs load with RunState "loading a view", idle again afterwards.
-    void WhileLoadingView(const std::function<void()>& load);
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
     TWindowState CurrentState() const;
     void Enable(const QStringList& names, bool enabled);
     bool RunSearchDialog();
-    void SelectFirstRowIfNone();
-    void RenderAgain();
     void OpenDocumentInBrowser();
     // Shows the desktop's print dialog for a job that has nowhere to print
     // to, proposing a PDF file named for what is printed (the list or the
@@ -337,6 +340,7 @@ private:
     bool SelectedFileOnDisk(std::string& path);
     std::vector<TRowTexts> ListedRowTexts() const;
 
+    TWindowServices FServices;
     bool Shown = false;
     bool Closed = false;
     int BusyDepth = 0;
@@ -352,7 +356,6 @@ private:
     bool ProgressPending = false; // ProgressValue is still to be painted
     QMap<QString, QAction*> Commands;
     QMap<QString, QAction*> PopupItems;
-    QMap<QString, bool> Available;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLabel* DetailsPanel0 = nullptr;

@@ -1,14 +1,20 @@
 // WindowHost.cpp - the engine's and the renderer's calls on the window.
 #include "ui/WindowHost.h"
 
+#include "output/AllMatches.h"
 #include "output/HTMLWin.h"
 #include "platform/archives/ZipExtract.h"
+#include "ui/FileListBox.h"
+#include "ui/HTMLWindow.h"
 #include "ui/MainForm.h"
+#include "ui/ResultsModel.h"
+
+#include <QProgressBar>
 
 namespace lintrove {
 
 void TWindowHost::SetRunState(int runState) {
-    Form.ProgramData.RunState = static_cast<uint8_t>(runState);
+    Form.FProgramData.RunState = static_cast<TRunState>(runState);
     // The end of a run paints what it set last.
     if (runState == RunStateIdle) Form.FlushStatus();
     Form.UpdateCommandStates();
@@ -17,10 +23,10 @@ void TWindowHost::SetBusyCursor(bool busy) {
     Form.SetBusyCursor(busy);
 }
 void TWindowHost::SetViewMode(int viewMode) {
-    Form.ViewMode = viewMode;
+    Form.FView->SetViewMode(static_cast<TViewMode>(viewMode));
 }
 void TWindowHost::SetViewContent(int viewContent) {
-    Form.ViewContent = viewContent;
+    Form.FView->SetViewContent(static_cast<TViewContent>(viewContent));
 }
 void TWindowHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
@@ -29,8 +35,8 @@ void TWindowHost::UpdateViewButtons() {
     Form.UpdateViewButtons();
 }
 void TWindowHost::ClearSelection() {
-    Form.ProgramData.SelectedItem = nullptr;
-    Form.ProgramData.ViewedFile = nullptr;
+    Form.FProgramData.SelectedItem = nullptr;
+    Form.FProgramData.ViewedFile = nullptr;
 }
 void TWindowHost::ClearResults() {
     Form.ClearResults();
@@ -39,19 +45,19 @@ void TWindowHost::AddFileRow(TFileData* record) {
     Form.AddFileRow(record);
 }
 void TWindowHost::SetListPopupEnabled(bool enabled) {
-    Form.ListPopupEnabled = enabled;
+    Form.FListPopupEnabled = enabled;
 }
 void TWindowHost::ClearView() {
-    Form.HTMLWin->ClearView();
+    Form.FHTMLWin->ClearView();
 }
 void TWindowHost::BeginDocument() {
-    Form.HTMLWin->BeginDocument();
+    Form.FHTMLWin->BeginDocument();
 }
 void TWindowHost::WriteMessageLine(const std::string& text) {
-    Form.HTMLWin->WriteMessageLine(text);
+    Form.FHTMLWin->WriteMessageLine(text);
 }
 void TWindowHost::EndDocument() {
-    Form.HTMLWin->EndDocument();
+    Form.FHTMLWin->EndDocument();
 }
 void TWindowHost::SetStatusText(const std::string& text) {
     Form.SetStatusText(QString::fromStdString(text));
@@ -67,22 +73,22 @@ void TWindowHost::SetDetailsText(int panel, const std::string& text) {
 }
 void TWindowHost::ShowInfo(const std::string& caption, const std::string& title,
                            const std::string& text) {
-    Form.Message(QString::fromStdString(caption), QString::fromStdString(title),
-                 QString::fromStdString(text));
+    Form.Services().Message(QString::fromStdString(caption), QString::fromStdString(title),
+                            QString::fromStdString(text));
 }
 void TWindowHost::PumpMessage() {
     // A search calls this after every line, most lines take far less time
     // than asking the clock: the window looks at the clock every few calls
     // (every call when it is told to pump at every one).
-    if (Form.PumpIntervalMs > 0 && ++PumpCalls < PumpStride) return;
+    if (Form.FPumpIntervalMs > 0 && ++PumpCalls < PumpStride) return;
     PumpCalls = 0;
     Form.PumpMessage();
 }
 bool TWindowHost::WindowHidden() {
-    return Form.WindowHidden;
+    return Form.FWindowHidden;
 }
 bool TWindowHost::ShowAllMatchesAfterSearch() {
-    return Form.ProgramData.OMWAS;
+    return Form.FProgramData.OMWAS;
 }
 void TWindowHost::ShowTrayNotice(const std::string& tip) {
     Form.ShowTrayNotice(QString::fromStdString(tip));
@@ -92,13 +98,13 @@ void TWindowHost::ShowAllMatches() {
 }
 
 bool TWindowHost::WholeFileView() const {
-    return Form.WholeFileView;
+    return Form.FView->WholeFileView();
 }
 void TWindowHost::SetWholeFileView(bool whole) {
-    Form.WholeFileView = whole;
+    Form.FView->SetWholeFileView(whole);
 }
 bool TWindowHost::AbortLoad() const {
-    return Form.AbortLoad;
+    return Form.FView->AbortLoad();
 }
 
 bool TWindowHost::ExtractZipMember(const TFileData& file, std::string& path) {
@@ -108,10 +114,63 @@ bool TWindowHost::ExtractZipMember(const TFileData& file, std::string& path) {
 }
 
 int TWindowHost::MatchWindow() const {
-    return Form.ProgramData.MatchWindow;
+    return Form.FProgramData.MatchWindow;
 }
 std::string TWindowHost::ProgramFolder() const {
-    return Form.ProgramData.ProgramFolder;
+    return Form.FProgramData.ProgramFolder;
+}
+
+int TWindowHost::RowCount() const {
+    return Form.FFileListBox->Model()->Count();
+}
+TFileData* TWindowHost::RowRecord(int row) const {
+    return Form.FFileListBox->Model()->Record(row);
+}
+int TWindowHost::RowOf(const TFileData* file) const {
+    return Form.FFileListBox->Model()->RowOf(file);
+}
+void TWindowHost::SelectRow(int row) {
+    Form.FFileListBox->SelectRow(row);
+}
+void TWindowHost::ClearRowSelection() {
+    Form.FFileListBox->ClearSelection();
+}
+void TWindowHost::FindSelectedFile() {
+    Form.FindSelectedFile();
+}
+void TWindowHost::FocusList() {
+    Form.FocusList();
+}
+std::string TWindowHost::DetailsText(int panel) const {
+    return Form.DetailsText(panel).toStdString();
+}
+bool TWindowHost::AskYesNo(const std::string& title, const std::string& text) {
+    return Form.Services().AskYesNo(QString::fromStdString(title), QString::fromStdString(text));
+}
+void TWindowHost::RenderFile(TFileData& file, int kind) {
+    Form.FHTMLWin->BeginDocument();
+    Form.FHTMLWin->WriteTitle(ResultsDocumentTitle, std::string());
+    Form.FHTMLWin->RenderFileLines(file, kind, false);
+}
+void TWindowHost::RenderAllMatches(const std::vector<const TFileData*>& files,
+                                   const std::string& subtitle) {
+    WriteAllMatches(*Form.FHTMLWin, files, subtitle,
+                    [this](int i) { Form.FProgressBar->setValue(i); });
+}
+bool TWindowHost::IsTooLarge() const {
+    return Form.FHTMLWin->IsTooLarge();
+}
+void TWindowHost::OpenDocumentInBrowser() {
+    Form.OpenDocumentInBrowser();
+}
+void TWindowHost::UnloadView() {
+    Form.FHTMLWindow->Unload();
+}
+void TWindowHost::PositionTo(const std::string& anchor) {
+    Form.FHTMLWindow->PositionTo(QString::fromStdString(anchor));
+}
+void TWindowHost::ShowWholeLines() {
+    Form.FHTMLWin->ShowMatchesOnly = false;
 }
 
 } // namespace lintrove

@@ -1,16 +1,17 @@
-// WindowHost.h - TWindowHost, the main window as the host of a search and of
-// the views: every call of the engine and the renderer is carried out on the
+// WindowHost.h - TWindowHost, the main window as the host of a search, of
+// the renderer and of the view controller: every call is carried out on the
 // window's controls and state.
 #pragma once
 
 #include "engine/SearchHost.h"
+#include "output/ViewController.h"
 #include "output/ViewHost.h"
 
 namespace lintrove {
 
 class TMainForm;
 
-class TWindowHost : public TSearchHost, public TViewHost {
+class TWindowHost : public TSearchHost, public TViewHost, public TViewControllerHost {
 public:
     explicit TWindowHost(TMainForm& form) : Form(form) {}
 
@@ -48,6 +49,25 @@ public:
     bool ExtractZipMember(const TFileData& file, std::string& path) override;
     int MatchWindow() const override;
     std::string ProgramFolder() const override;
+
+    // TViewControllerHost
+    int RowCount() const override;
+    TFileData* RowRecord(int row) const override;
+    int RowOf(const TFileData* file) const override;
+    void SelectRow(int row) override;
+    void ClearRowSelection() override;
+    void FindSelectedFile() override;
+    void FocusList() override;
+    std::string DetailsText(int panel) const override;
+    bool AskYesNo(const std::string& title, const std::string& text) override;
+    void RenderFile(TFileData& file, int kind) override;
+    void RenderAllMatches(const std::vector<const TFileData*>& files,
+                          const std::string& subtitle) override;
+    bool IsTooLarge() const override;
+    void OpenDocumentInBrowser() override;
+    void UnloadView() override;
+    void PositionTo(const std::string& anchor) override;
+    void ShowWholeLines() override;
 
 private:
     TMainForm& Form;

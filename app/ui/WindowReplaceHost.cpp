@@ -2,25 +2,26 @@
 #include "ui/WindowReplaceHost.h"
 
 #include "output/HTMLWin.h"
+#include "output/ViewController.h"
 #include "ui/MainForm.h"
 
 namespace lintrove {
 
 void TWindowReplaceHost::BeginDocument() {
-    Form.HTMLWin->BeginDocument();
+    Form.FHTMLWin->BeginDocument();
 }
 void TWindowReplaceHost::WriteFileHeader(const TFileData& file) {
     CurrentPath = file.FullPath;
-    Form.HTMLWin->WriteFileHeader(file);
+    Form.FHTMLWin->WriteFileHeader(file);
 }
 void TWindowReplaceHost::WriteMessageLine(const std::string& text) {
-    Form.HTMLWin->WriteMessageLine(text);
+    Form.FHTMLWin->WriteMessageLine(text);
 }
 void TWindowReplaceHost::WriteFileFooter(const std::string& message) {
-    Form.HTMLWin->WriteFileFooter(message);
+    Form.FHTMLWin->WriteFileFooter(message);
 }
 void TWindowReplaceHost::EndDocument() {
-    Form.HTMLWin->EndDocument();
+    Form.FHTMLWin->EndDocument();
 }
 void TWindowReplaceHost::SetStatusText(const std::string& text) {
     Form.SetStatusText(QString::fromStdString(text));
@@ -29,7 +30,7 @@ void TWindowReplaceHost::SetDetailsText(int panel, const std::string& text) {
     Form.SetDetailsText(panel, QString::fromStdString(text));
 }
 void TWindowReplaceHost::SetViewContent(int viewContent) {
-    Form.ViewContent = viewContent;
+    Form.FView->SetViewContent(static_cast<TViewContent>(viewContent));
 }
 void TWindowReplaceHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
@@ -37,7 +38,7 @@ void TWindowReplaceHost::UpdateCommandStates() {
 TConfirmAnswer TWindowReplaceHost::ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
                                                   const std::string& line,
                                                   const std::string& candidate) {
-    return Form.ConfirmReplace(fullPath, lineNumber, line, candidate);
+    return Form.Services().ConfirmReplace(fullPath, lineNumber, line, candidate);
 }
 
 void TWindowReplaceHost::PreviewPiece(const TPreviewPiece& piece) {
@@ -51,10 +52,10 @@ void TWindowReplaceHost::PreviewPiece(const TPreviewPiece& piece) {
             const auto from = static_cast<int32_t>(start + 3); // 1-based, after the lead
             spans.Add(TMatch(piece.LineNumber, length, from, from + static_cast<int32_t>(size)));
         }
-        Form.HTMLWin->WriteFileLine(line, piece.LineNumber, CurrentPath, 0, spans);
+        Form.FHTMLWin->WriteFileLine(line, piece.LineNumber, CurrentPath, 0, spans);
     };
     // A preview shows its lines whole, whatever the view shows of files.
-    THTMLWin& doc = *Form.HTMLWin;
+    THTMLWin& doc = *Form.FHTMLWin;
     const bool contents = doc.ShowFileContents, matchesOnly = doc.ShowMatchesOnly;
     doc.ShowFileContents = true;
     doc.ShowMatchesOnly = false;
@@ -66,11 +67,11 @@ void TWindowReplaceHost::PreviewPiece(const TPreviewPiece& piece) {
 
 bool TWindowReplaceHost::ReplaceWithoutUndo(int64_t needed, int64_t limit) {
     const auto mib = [](int64_t bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
-    return Form.AskYesNo("Replace without undo",
-                         "The original files this replace changes (up to " + mib(needed) +
-                             " MiB) do not fit in the undo journal, which keeps at most " +
-                             mib(limit) +
-                             " MiB.\n\nReplace anyway, without the possibility to undo it?");
+    return Form.Services().AskYesNo(
+        "Replace without undo", "The original files this replace changes (up to " + mib(needed) +
+                                    " MiB) do not fit in the undo journal, which keeps at most " +
+                                    mib(limit) +
+                                    " MiB.\n\nReplace anyway, without the possibility to undo it?");
 }
 
 } // namespace lintrove

@@ -52,7 +52,7 @@ template <class F> bool ProcessUntil(F done, int timeoutMs) {
 bool WriteRows(const TMainForm& form, const char* path) {
     std::FILE* out = std::fopen(path, "wb");
     if (!out) return false;
-    const TResultsModel* model = form.FileListBox->Model();
+    const TResultsModel* model = form.FileListBox()->Model();
     const int n = model->Count();
     for (int i = 0; i < n; ++i) {
         const TRowTexts row = RowTexts(*model->Record(i));
@@ -104,20 +104,21 @@ int main(int argc, char* argv[]) {
     TMainForm form(true);
     // Up idle: no dialog at start, nothing after the search, and every
     // question and message to standard error instead of a modal box.
-    form.CommandLine.clear();
-    form.ProgramData.ExpertMode = true;
-    form.ProgramData.ShowDlgOnStart = false;
-    form.ProgramData.OMWAS = false;
-    form.ProgramData.ExitConfirm = false;
-    form.Message = [](const QString& caption, const QString& title, const QString& text) {
+    form.CommandLine().clear();
+    form.ProgramData().ExpertMode = true;
+    form.ProgramData().ShowDlgOnStart = false;
+    form.ProgramData().OMWAS = false;
+    form.ProgramData().ExitConfirm = false;
+    form.Services().Message = [](const QString& caption, const QString& title,
+                                 const QString& text) {
         std::fprintf(stderr, "%s: %s %s\n", qPrintable(caption), qPrintable(title),
                      qPrintable(text));
     };
-    form.ReportError = [](const QString& text) {
+    form.Services().ReportError = [](const QString& text) {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     };
-    form.AskYesNo = [](const QString&, const QString&) { return false; };
-    form.ExecDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    form.Services().AskYesNo = [](const QString&, const QString&) { return false; };
+    form.Services().ExecDialog = [](QDialog&) { return int(QDialog::Rejected); };
 
     if (!hidden) {
         form.show();
@@ -127,7 +128,7 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    ProcessUntil([&] { return !form.SplashTimer->isActive(); }, 10000);
+    ProcessUntil([&] { return !form.SplashTimer()->isActive(); }, 10000);
     // Settle: the first paint of the idle window is not part of the run.
     {
         QEventLoop settle;
@@ -136,9 +137,9 @@ int main(int argc, char* argv[]) {
     }
     // How often the run let events through.
     long pumps = 0;
-    form.OnPump = [&pumps] { ++pumps; };
+    form.Services().OnPump = [&pumps] { ++pumps; };
 
-    form.CommandLine = parameters;
+    form.CommandLine() = parameters;
     QElapsedTimer clock;
     qint64 stopPressedNs = -1;
     if (stopAfterMs >= 0)

@@ -72,38 +72,4 @@ inline uint8_t CheckedSearchMode(const QButtonGroup* group) {
     return static_cast<uint8_t>(group->checkedId() < 0 ? 0 : group->checkedId());
 }
 
-// The frame both assistants share: the picture beside the pages, a rule,
-// and Cancel, Back, Next and Finish on the right. Returns the dialog's outer
-// layout.
-inline QVBoxLayout* LayOutAssistant(QDialog* dialog, QLabel* picture, QStackedWidget* pages,
-                                    QPushButton* cancel, QPushButton* back, QPushButton* next,
-                                    QPushButton* finish, int pictureGap = 0) {
-    auto* pictureColumn = new QVBoxLayout;
-    pictureColumn->addWidget(picture);
-    pictureColumn->addStretch(1);
-    auto* top = new QHBoxLayout;
-    top->addLayout(pictureColumn);
-    if (pictureGap > 0) top->addSpacing(pictureGap);
-    top->addWidget(pages, 1);
-
-    auto* rule = new QFrame(dialog);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addSpacing(12);
-    buttons->addWidget(back);
-    buttons->addWidget(next);
-    buttons->addSpacing(12);
-    buttons->addWidget(finish);
-
-    auto* column = new QVBoxLayout(dialog);
-    column->addLayout(top, 1);
-    column->addWidget(rule);
-    column->addLayout(buttons);
-    return column;
-}
-
 } // namespace lintrove

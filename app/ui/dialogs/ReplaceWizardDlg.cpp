@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,28 +20,14 @@
 namespace lintrove {
 namespace {
 
-constexpr int LastPage = 2;
-
 // A fixed illustration: a page whose lines are being rewritten.
-QPixmap AssistantPicture() {
-    QPixmap picture(100, 200);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 200);
-    sky.setColorAt(0, QColor(0x1f, 0x4e, 0x8c));
-    sky.setColorAt(1, QColor(0x7f, 0xb2, 0xe5));
-    painter.fillRect(picture.rect(), sky);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRect(18, 40, 60, 80);
-    painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 2));
-    for (int y = 52; y < 114; y += 9)
-        painter.drawLine(24, y, 72, y);
-    painter.setPen(QPen(QColor(0xd0, 0x30, 0x30), 3));
-    painter.drawLine(24, 70, 56, 70);
-    painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(60, 100, 86, 134);
-    return picture;
+QPixmap ReplacePicture() {
+    return AssistantPicture(QSize(100, 200), 18, [](QPainter& painter) {
+        painter.setPen(QPen(QColor(0xd0, 0x30, 0x30), 3));
+        painter.drawLine(24, 70, 56, 70);
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(60, 100, 86, 134);
+    });
 }
 
 QVBoxLayout* Group(QVBoxLayout* column, const QString& title, QWidget* page) {
@@ -57,35 +42,23 @@ QVBoxLayout* Group(QVBoxLayout* column, const QString& title, QWidget* page) {
 
 TReplaceWizardDlg::TReplaceWizardDlg(TReplaceData& replaceData, const TSearchData& searchData,
                                      const TProgramData& programData, QWidget* parent)
-    : QDialog(parent), Data(replaceData), Search(searchData), Program(programData) {
+    : TAssistantDlg(parent), Data(replaceData), Search(searchData), Program(programData) {
     setObjectName("ReplaceWizardDlg");
     setWindowTitle(tr("Replace Assistant"));
     setModal(true);
 
-    Bitmap = Named(new QLabel(this), "Bitmap");
-    Bitmap->setPixmap(AssistantPicture());
-    Bitmap->setFixedSize(100, 200);
-    Notebook = Named(new QStackedWidget(this), "Notebook");
+    const std::vector<QWidget*> pages{MakeStringPage(), MakeOptionsPage(), MakeEndPage()};
+    MakeFrame(ReplacePicture(), pages, {"Cancel", "Back", "Next", "Finish"});
     Notebook->setMinimumSize(353, 257);
-    Notebook->addWidget(MakeStringPage());
-    Notebook->addWidget(MakeOptionsPage());
-    Notebook->addWidget(MakeEndPage());
-
-    Cancel = Named(new QPushButton(tr("&Cancel"), this), "Cancel");
-    Back = Named(new QPushButton(tr("< &Back"), this), "Back");
-    Next = Named(new QPushButton(tr("&Next >"), this), "Next");
-    Finish = Named(new QPushButton(tr("&Finish"), this), "Finish");
     Preview = Named(new QPushButton(tr("&Preview"), this), "Preview");
-    for (QPushButton* button : {Cancel, Back, Next, Finish, Preview})
-        button->setAutoDefault(false);
+    Preview->setAutoDefault(false);
     Next->setDefault(true);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     ConnectGuarded(Back, &QPushButton::clicked, this, &TReplaceWizardDlg::BackClick);
     ConnectGuarded(Next, &QPushButton::clicked, this, &TReplaceWizardDlg::NextClick);
     ConnectGuarded(Finish, &QPushButton::clicked, this, &TReplaceWizardDlg::FinishClick);
     ConnectGuarded(Preview, &QPushButton::clicked, this, &TReplaceWizardDlg::PreviewClick);
 
-    QVBoxLayout* column = LayOutAssistant(this, Bitmap, Notebook, Cancel, Back, Next, Finish, 20);
+    QVBoxLayout* column = LayOutFrame(20);
     column->setContentsMargins(16, 8, 16, 10);
     column->setSizeConstraint(QLayout::SetFixedSize);
     // Preview stands just before Finish.
@@ -172,14 +145,7 @@ void TReplaceWizardDlg::FormShow() {
 }
 
 void TReplaceWizardDlg::ShowPage(int n) {
-    n = std::clamp(n, 0, LastPage);
-    Notebook->setCurrentIndex(n);
-    Next->setEnabled(n < LastPage);
-    Back->setEnabled(n > 0);
-}
-
-int TReplaceWizardDlg::CurrentPage() const {
-    return Notebook->currentIndex();
+    ShowFramePage(n);
 }
 
 void TReplaceWizardDlg::NextClick() {

@@ -15,8 +15,7 @@
 #include "model/ProgramData.h"
 #include "model/ReplaceData.h"
 #include "model/SearchData.h"
-
-#include <QDialog>
+#include "ui/dialogs/AssistantDlg.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,7 +25,7 @@ class QStackedWidget;
 
 namespace lintrove {
 
-class TReplaceWizardDlg : public QDialog {
+class TReplaceWizardDlg : public TAssistantDlg {
     Q_OBJECT
 public:
     TReplaceWizardDlg(TReplaceData& replaceData, const TSearchData& searchData,
@@ -37,14 +36,7 @@ public:
 
     // Page n (kept within 0..2), with the buttons' states for it.
     void ShowPage(int n);
-    int CurrentPage() const;
 
-    QLabel* Bitmap = nullptr;
-    QStackedWidget* Notebook = nullptr;
-    QPushButton* Cancel = nullptr;
-    QPushButton* Back = nullptr;
-    QPushButton* Next = nullptr;
-    QPushButton* Finish = nullptr;
     QPushButton* Preview = nullptr;
 
     // Page 0.

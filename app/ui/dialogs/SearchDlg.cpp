@@ -85,6 +85,43 @@ void RememberText(QComboBox* box, bool caseSensitive) {
     box->setEditText(text);
 }
 
+// The ways a control holds a field of TSearchData.
+TFieldBinding CheckBinding(TSearchData& data, QCheckBox* box, bool TSearchData::*field) {
+    return {[&data, box, field] { box->setChecked(data.*field); },
+            [&data, box, field] { data.*field = box->isChecked(); }};
+}
+
+// A spin control shows the field divided by unit.
+TFieldBinding SpinBinding(TSearchData& data, QSpinBox* spin, int32_t TSearchData::*field,
+                          int32_t unit = 1) {
+    return {[&data, spin, field, unit] { spin->setValue(data.*field / unit); },
+            [&data, spin, field, unit] { data.*field = spin->value() * unit; }};
+}
+
+TFieldBinding TextBinding(TSearchData& data, QComboBox* box, std::string TSearchData::*field) {
+    return {[&data, box, field] { box->setEditText(FromBytes(data.*field)); },
+            [&data, box, field] { data.*field = ToBytes(box->currentText()); }};
+}
+
+// A mode chosen by one of its radio buttons; a value without a button, or
+// no button checked, is the first button's.
+template <class Mode>
+TFieldBinding ChoiceBinding(TSearchData& data, Mode TSearchData::*field,
+                            std::vector<std::pair<QRadioButton*, Mode>> buttons) {
+    auto show = [&data, field, buttons] {
+        QRadioButton* chosen = buttons.front().first;
+        for (const auto& [button, value] : buttons)
+            if (data.*field == value) chosen = button;
+        chosen->setChecked(true);
+    };
+    auto take = [&data, field, buttons] {
+        data.*field = buttons.front().second;
+        for (const auto& [button, value] : buttons)
+            if (button->isChecked()) data.*field = value;
+    };
+    return {show, take};
+}
+
 } // namespace
 
 TSearchDlg::TSearchDlg(TSearchData& searchData, QWidget* parent)
@@ -125,6 +162,7 @@ TSearchDlg::TSearchDlg(TSearchData& searchData, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(PageControl, 1);
     column->addLayout(buttons);
+    MakeBindings();
 }
 
 QWidget* TSearchDlg::MakeGeneralPage() {
@@ -389,6 +427,49 @@ QWidget* TSearchDlg::MakeRegExpHelpPage() {
     return page;
 }
 
+void TSearchDlg::MakeBindings() {
+    using D = TSearchData;
+    const auto check = [this](QCheckBox* box, bool D::*field) {
+        return CheckBinding(Data, box, field);
+    };
+    const auto spin = [this](QSpinBox* box, int32_t D::*field, int32_t unit = 1) {
+        return SpinBinding(Data, box, field, unit);
+    };
+    // In the order OK writes them.
+    BeforeDates = {
+        check(MatchCase, &D::MatchCase),
+        check(WholeWordsOnly, &D::WholeWordsOnly),
+        check(RecurseSubdirs, &D::RecurseSubdirectories),
+        check(StopAfterFirst, &D::StopAfterFirstMatch),
+        check(Invert, &D::Invert),
+        check(CountFilesFirst, &D::CountFilesFirst),
+        check(SearchZIPs, &D::SearchZips),
+        check(SkipUnderscoreDirs, &D::SkipUnderscoreDirs),
+        check(SkipText, &D::SkipTextFiles),
+        check(SkipBinary, &D::SkipBinaryFiles),
+        spin(FieldNumber, &D::FieldNumber),
+        spin(FieldStart, &D::FieldStart),
+        spin(FieldWidth, &D::FieldWidth),
+        TextBinding(Data, SeparatorChar, &D::SeparatorChar),
+        ChoiceBinding(Data, &D::SearchMode,
+                      {{NormalSearch, 0}, {SoundexSearch, 1}, {QuickSearch, 2}}),
+        ChoiceBinding(Data, &D::TextFileFormat,
+                      {{NormalFormat, 0}, {DelimitedFormat, 1}, {FixedWidthFormat, 2}}),
+    };
+    AfterDates = {
+        spin(DateGreaterEdit, &D::GreaterThanDays),
+        spin(DateLessEdit, &D::LessThanDays),
+        spin(SizeGreaterEdit, &D::GreaterThanSize, SizeUnit),
+        spin(SizeLessEdit, &D::LessThanSize, SizeUnit),
+        spin(SizeMinEdit, &D::MinSize, SizeUnit),
+        spin(SizeMaxEdit, &D::MaxSize, SizeUnit),
+        ChoiceBinding(Data, &D::DateFilterMode,
+                      {{DateNone, 0}, {DateGreater, 1}, {DateLess, 2}, {DateBetween, 3}}),
+        ChoiceBinding(Data, &D::SizeFilterMode,
+                      {{SizeNone, 0}, {SizeGreater, 1}, {SizeLess, 2}, {SizeBetween, 3}}),
+    };
+}
+
 void TSearchDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A window manager's re-show (after minimising) is not a new showing.
@@ -411,70 +492,14 @@ void TSearchDlg::FormShow() {
     SearchString->setEditText(FromBytes(Data.SearchString));
     FileSpec->setEditText(FromBytes(Data.JoinFileSpecs(" ")));
     Folders->setEditText(FromBytes(Data.JoinFolders(" ")));
-    MatchCase->setChecked(Data.MatchCase);
-    WholeWordsOnly->setChecked(Data.WholeWordsOnly);
-    RecurseSubdirs->setChecked(Data.RecurseSubdirectories);
-    StopAfterFirst->setChecked(Data.StopAfterFirstMatch);
-    Invert->setChecked(Data.Invert);
-    CountFilesFirst->setChecked(Data.CountFilesFirst);
-    SearchZIPs->setChecked(Data.SearchZips);
-    SkipUnderscoreDirs->setChecked(Data.SkipUnderscoreDirs);
-    SkipText->setChecked(Data.SkipTextFiles);
-    SkipBinary->setChecked(Data.SkipBinaryFiles);
-    MatchCase->setEnabled(Data.SearchMode == 0);
-    WholeWordsOnly->setEnabled(Data.SearchMode == 0);
-    CheckSearchMode(SearchModes, Data.SearchMode);
-    switch (Data.TextFileFormat) {
-    case 1:
-        DelimitedFormat->setChecked(true);
-        break;
-    case 2:
-        FixedWidthFormat->setChecked(true);
-        break;
-    default:
-        NormalFormat->setChecked(true);
-        break;
-    }
     DateMinEdit->setText(FromBytes(DateTimeToStr(Data.MinDate)));
     DateMaxEdit->setText(FromBytes(DateTimeToStr(Data.MaxDate)));
-    DateLessEdit->setValue(Data.LessThanDays);
-    DateGreaterEdit->setValue(Data.GreaterThanDays);
-    SizeLessEdit->setValue(Data.LessThanSize / SizeUnit);
-    SizeGreaterEdit->setValue(Data.GreaterThanSize / SizeUnit);
-    SizeMinEdit->setValue(Data.MinSize / SizeUnit);
-    SizeMaxEdit->setValue(Data.MaxSize / SizeUnit);
-    FieldNumber->setValue(Data.FieldNumber);
-    FieldStart->setValue(Data.FieldStart);
-    FieldWidth->setValue(Data.FieldWidth);
-    SeparatorChar->setEditText(FromBytes(Data.SeparatorChar));
-    switch (Data.DateFilterMode) {
-    case 1:
-        DateGreater->setChecked(true);
-        break;
-    case 2:
-        DateLess->setChecked(true);
-        break;
-    case 3:
-        DateBetween->setChecked(true);
-        break;
-    default:
-        DateNone->setChecked(true);
-        break;
-    }
-    switch (Data.SizeFilterMode) {
-    case 1:
-        SizeGreater->setChecked(true);
-        break;
-    case 2:
-        SizeLess->setChecked(true);
-        break;
-    case 3:
-        SizeBetween->setChecked(true);
-        break;
-    default:
-        SizeNone->setChecked(true);
-        break;
-    }
+    for (const auto* bindings : {&BeforeDates, &AfterDates})
+        for (const TFieldBinding& binding : *bindings)
+            binding.Show();
+    // The check marks act in normal mode only.
+    MatchCase->setEnabled(Data.SearchMode == 0);
+    WholeWordsOnly->setEnabled(Data.SearchMode == 0);
 
     SearchString->setFocus();
     TextFileFormatClick();
@@ -545,22 +570,8 @@ void TSearchDlg::OKClick() {
     RememberText(FileSpec, false);
     RememberText(Folders, true); // folder names differ by case on Linux
 
-    Data.MatchCase = MatchCase->isChecked();
-    Data.WholeWordsOnly = WholeWordsOnly->isChecked();
-    Data.RecurseSubdirectories = RecurseSubdirs->isChecked();
-    Data.StopAfterFirstMatch = StopAfterFirst->isChecked();
-    Data.Invert = Invert->isChecked();
-    Data.CountFilesFirst = CountFilesFirst->isChecked();
-    Data.SearchZips = SearchZIPs->isChecked();
-    Data.SkipUnderscoreDirs = SkipUnderscoreDirs->isChecked();
-    Data.SkipTextFiles = SkipText->isChecked();
-    Data.SkipBinaryFiles = SkipBinary->isChecked();
-    Data.FieldNumber = FieldNumber->value();
-    Data.FieldStart = FieldStart->value();
-    Data.FieldWidth = FieldWidth->value();
-    Data.SeparatorChar = ToBytes(SeparatorChar->currentText());
-    Data.SearchMode = CheckedSearchMode(SearchModes);
-    Data.TextFileFormat = DelimitedFormat->isChecked() ? 1 : FixedWidthFormat->isChecked() ? 2 : 0;
+    for (const TFieldBinding& binding : BeforeDates)
+        binding.Take();
 
     // Both dates must read whichever date filter is chosen.
     if (!DateNone->isChecked()) {
@@ -575,20 +586,8 @@ void TSearchDlg::OKClick() {
         }
     }
 
-    Data.GreaterThanDays = DateGreaterEdit->value();
-    Data.LessThanDays = DateLessEdit->value();
-    Data.GreaterThanSize = SizeGreaterEdit->value() * SizeUnit;
-    Data.LessThanSize = SizeLessEdit->value() * SizeUnit;
-    Data.MinSize = SizeMinEdit->value() * SizeUnit;
-    Data.MaxSize = SizeMaxEdit->value() * SizeUnit;
-    Data.DateFilterMode = DateLess->isChecked()      ? 2
-                          : DateGreater->isChecked() ? 1
-                          : DateBetween->isChecked() ? 3
-                                                     : 0;
-    Data.SizeFilterMode = SizeLess->isChecked()      ? 2
-                          : SizeGreater->isChecked() ? 1
-                          : SizeBetween->isChecked() ? 3
-                                                     : 0;
+    for (const TFieldBinding& binding : AfterDates)
+        binding.Take();
     accept();
 }
 

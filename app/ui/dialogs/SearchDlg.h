@@ -15,6 +15,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <vector>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -30,6 +33,13 @@ class QToolButton;
 namespace lintrove {
 
 class TRegistry;
+
+// One control bound to one field of TSearchData: Show puts the field into
+// the control, Take writes the control back into the field.
+struct TFieldBinding {
+    std::function<void()> Show;
+    std::function<void()> Take;
+};
 
 class TSearchDlg : public QDialog, public TMessageHost {
     Q_OBJECT
@@ -149,8 +159,12 @@ private:
     QWidget* MakeFiltersPage();
     QWidget* MakeRegExpHelpPage();
     void ShowError(const QString& text, QWidget* page, QWidget* focus);
-
+    void MakeBindings();
     TSearchData& Data;
+    // Written by OK before the dates are checked (the general and text file
+    // format choices), and after them (the filters).
+    std::vector<TFieldBinding> BeforeDates;
+    std::vector<TFieldBinding> AfterDates;
 };
 
 } // namespace lintrove

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -30,7 +29,6 @@ namespace {
 const QString ErrorCaption = QStringLiteral("Search Assistant Error");
 const QString ErrorTitle = QStringLiteral("Sorry - I can't search yet...");
 
-constexpr int LastPage = 3;
 constexpr int StringPage = 0;
 constexpr int DirectoryPage = 1;
 constexpr int FilespecPage = 2;
@@ -73,61 +71,32 @@ int FirstSelectedRow(const QListWidget* list) {
 }
 
 // A fixed illustration: a page of text under a magnifying glass.
-QPixmap AssistantPicture() {
-    QPixmap picture(98, 198);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 198);
-    sky.setColorAt(0, QColor(0x1f, 0x4e, 0x8c));
-    sky.setColorAt(1, QColor(0x7f, 0xb2, 0xe5));
-    painter.fillRect(picture.rect(), sky);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRect(14, 40, 60, 80);
-    painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 2));
-    for (int y = 52; y < 114; y += 9)
-        painter.drawLine(20, y, 68, y);
-    painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(66, 112, 84, 136);
-    painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 4));
-    painter.setBrush(QColor(255, 255, 255, 90));
-    painter.drawEllipse(QPointF(54, 96), 18, 18);
-    return picture;
+QPixmap SearchPicture() {
+    return AssistantPicture(QSize(98, 198), 14, [](QPainter& painter) {
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(66, 112, 84, 136);
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 4));
+        painter.setBrush(QColor(255, 255, 255, 90));
+        painter.drawEllipse(QPointF(54, 96), 18, 18);
+    });
 }
 
 } // namespace
 
 TSearchWizardDlg::TSearchWizardDlg(TSearchData& searchData, QWidget* parent)
-    : QDialog(parent), TMessageHost(this), Data(searchData) {
+    : TAssistantDlg(parent), TMessageHost(this), Data(searchData) {
     setObjectName("SearchWizardDlg");
     setWindowTitle(tr("Search Assistant"));
     setModal(true);
     CheckPattern = PatternErrorText;
 
-    Bitmap = Named(new QLabel(this), "Bitmap");
-    Bitmap->setPixmap(AssistantPicture());
-    Bitmap->setFixedSize(98, 198);
-    Bitmap->setFrameShape(QFrame::NoFrame);
-
-    Notebook = Named(new QStackedWidget(this), "Notebook");
-    Notebook->addWidget(MakeStringPage());
-    Notebook->addWidget(MakeDirectoryPage());
-    Notebook->addWidget(MakeFilespecPage());
-    Notebook->addWidget(MakeOptionsPage());
-
-    CancelBtn = Named(new QPushButton(tr("&Cancel"), this), "CancelBtn");
-    BackBtn = Named(new QPushButton(tr("< &Back"), this), "BackBtn");
-    NextBtn = Named(new QPushButton(tr("&Next >"), this), "NextBtn");
-    FinishBtn = Named(new QPushButton(tr("&Finish"), this), "FinishBtn");
-    // Only ShowPage decides which button Enter presses.
-    for (QPushButton* button : {CancelBtn, BackBtn, NextBtn, FinishBtn})
-        button->setAutoDefault(false);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    const std::vector<QWidget*> pages{MakeStringPage(), MakeDirectoryPage(), MakeFilespecPage(),
+                                      MakeOptionsPage()};
+    MakeFrame(SearchPicture(), pages, {"CancelBtn", "BackBtn", "NextBtn", "FinishBtn"});
     ConnectGuarded(BackBtn, &QPushButton::clicked, this, &TSearchWizardDlg::BackClick);
     ConnectGuarded(NextBtn, &QPushButton::clicked, this, &TSearchWizardDlg::NextClick);
     ConnectGuarded(FinishBtn, &QPushButton::clicked, this, &TSearchWizardDlg::FinishClick);
-
-    LayOutAssistant(this, Bitmap, Notebook, CancelBtn, BackBtn, NextBtn, FinishBtn);
+    LayOutFrame();
 
     for (const std::string& choice : BuiltInChoices())
         AddChoice(FromBytes(choice));
@@ -284,22 +253,16 @@ QWidget* TSearchWizardDlg::MakeOptionsPage() {
 }
 
 void TSearchWizardDlg::ShowPage(int n) {
-    n = std::clamp(n, 0, LastPage);
-    Notebook->setCurrentIndex(n);
-    NextBtn->setEnabled(n < LastPage);
-    BackBtn->setEnabled(n > 0);
+    // Only ShowPage decides which button Enter presses.
+    n = ShowFramePage(n);
     FinishBtn->setEnabled(true);
-    NextBtn->setDefault(n < LastPage);
-    FinishBtn->setDefault(n == LastPage);
-}
-
-int TSearchWizardDlg::CurrentPage() const {
-    return Notebook->currentIndex();
+    NextBtn->setDefault(n < LastPage());
+    FinishBtn->setDefault(n == LastPage());
 }
 
 void TSearchWizardDlg::NextClick() {
     // Search Files in List needs neither folders nor file types.
-    ShowPage(Data.SearchFilesInList ? LastPage : CurrentPage() + 1);
+    ShowPage(Data.SearchFilesInList ? LastPage() : CurrentPage() + 1);
 }
 
 void TSearchWizardDlg::BackClick() {

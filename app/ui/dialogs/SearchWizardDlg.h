@@ -13,9 +13,8 @@
 #pragma once
 
 #include "model/SearchData.h"
+#include "ui/dialogs/AssistantDlg.h"
 #include "ui/dialogs/DialogHooks.h"
-
-#include <QDialog>
 
 class QButtonGroup;
 class QCheckBox;
@@ -33,7 +32,7 @@ namespace lintrove {
 class TFolderTree;
 class TRegistry;
 
-class TSearchWizardDlg : public QDialog, public TMessageHost {
+class TSearchWizardDlg : public TAssistantDlg, public TMessageHost {
     Q_OBJECT
 public:
     explicit TSearchWizardDlg(TSearchData& searchData, QWidget* parent = nullptr);
@@ -58,18 +57,15 @@ public:
 
     // Page n (kept within 0..3), with the buttons' states for it.
     void ShowPage(int n);
-    int CurrentPage() const;
 
     // Services besides Message (Help is not offered by the assistant).
     TPatternCheck CheckPattern;
 
-    // Layout.
-    QLabel* Bitmap = nullptr;
-    QStackedWidget* Notebook = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* BackBtn = nullptr;
-    QPushButton* NextBtn = nullptr;
-    QPushButton* FinishBtn = nullptr;
+    // The frame's buttons under this assistant's names.
+    QPushButton*& CancelBtn = Cancel;
+    QPushButton*& BackBtn = Back;
+    QPushButton*& NextBtn = Next;
+    QPushButton*& FinishBtn = Finish;
 
     // Page 0.
     QLineEdit* SearchString = nullptr;

@@ -31,19 +31,19 @@ private slots:
 
     void captionIsProductAndVersion() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QString("Lintrove 2.3 "));
         QCOMPARE(form.objectName(), QString("MainForm"));
         QCOMPARE(form.StatusText(), QString("Ready"));
-        form.AskYesNo = [](const QString&, const QString&) { return true; };
+        form.Services().AskYesNo = [](const QString&, const QString&) { return true; };
         QVERIFY(form.close());
     }
 
     void toolbarHasEveryButtonInOrderWithItsHints() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         const QStringList expected = {
             "OpenSearchButton",    "SaveSearchButton",  "PrintButton",     "NewSearchButton",
             "ReplaceButton",       "SearchAgainButton", "StartButton",     "StopButton",
@@ -64,14 +64,14 @@ private slots:
 
     void idleWindowOffersOnlyWhatItCanDo() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         QVERIFY(!form.Command("StopButton")->isEnabled());
         QVERIFY(form.Command("ExitMenuItem")->isEnabled());
         QVERIFY(form.Command("NewWindowButton")->isEnabled());
         QVERIFY2(!form.Command("NextFileButton")->isEnabled(), "nothing listed");
         // The window starts with an empty page loaded, so Select All has a document.
         QVERIFY(form.Command("SelectAllMenuItem")->isEnabled());
-        form.ProgramData.RunState = 1;
+        form.ProgramData().RunState = lintrove::RunStateSearching;
         form.UpdateCommandStates();
         QVERIFY(form.Command("StopButton")->isEnabled());
         QVERIFY(!form.Command("ExitMenuItem")->isEnabled());
@@ -80,62 +80,62 @@ private slots:
 
     void splitCommandsMirrorTheLayout() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         form.resize(900, 600);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Command("VerticalSplitButton")->trigger();
-        QVERIFY(!form.ProgramData.HorizontalSplit);
-        QCOMPARE(form.Splitter->orientation(), Qt::Horizontal);
+        QVERIFY(!form.ProgramData().HorizontalSplit);
+        QCOMPARE(form.Splitter()->orientation(), Qt::Horizontal);
         QVERIFY(form.Command("VerticalSplitMenuItem")->isChecked());
         QVERIFY(!form.Command("HorizontalSplitButton")->isChecked());
         form.Command("HorizontalSplitMenuItem")->trigger();
-        QVERIFY(form.ProgramData.HorizontalSplit);
-        const QList<int> sizes = form.Splitter->sizes();
-        QVERIFY(std::abs(sizes[0] - form.Splitter->height() / 3) <= 2);
+        QVERIFY(form.ProgramData().HorizontalSplit);
+        const QList<int> sizes = form.Splitter()->sizes();
+        QVERIFY(std::abs(sizes[0] - form.Splitter()->height() / 3) <= 2);
     }
 
     void modeItemsAreCheckedByTheMode() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         QVERIFY(form.Command("BeginnerMenuItem")->isChecked());
         form.Command("ExpertMenuItem")->trigger();
-        QVERIFY(form.ProgramData.ExpertMode);
+        QVERIFY(form.ProgramData().ExpertMode);
         QVERIFY(form.Command("ExpertMenuItem")->isChecked());
         QVERIFY(!form.Command("BeginnerMenuItem")->isChecked());
     }
 
     void firstStartHasTheDefaults() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
-        QVERIFY(!form.ProgramData.ExpertMode);
-        QVERIFY(form.ProgramData.HorizontalSplit);
-        QVERIFY(form.ProgramData.ExitConfirm);
-        QCOMPARE(form.SearchData.SearchString, std::string("Not specified"));
-        QVERIFY(form.SearchData.RecurseSubdirectories);
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        QVERIFY(!form.ProgramData().ExpertMode);
+        QVERIFY(form.ProgramData().HorizontalSplit);
+        QVERIFY(form.ProgramData().ExitConfirm);
+        QCOMPARE(form.SearchData().SearchString, std::string("Not specified"));
+        QVERIFY(form.SearchData().RecurseSubdirectories);
     }
 
     void closingIsRefusedWhileBusyAndConfirmedWhenAsked() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         int asked = 0;
         bool answer = false;
-        form.AskYesNo = [&](const QString& caption, const QString& text) {
+        form.Services().AskYesNo = [&](const QString& caption, const QString& text) {
             ++asked;
             if (caption != "Confirm" || text != "Are you sure you want to exit Lintrove?")
                 return true;
             return answer;
         };
         form.show();
-        form.ProgramData.RunState = 1;
+        form.ProgramData().RunState = lintrove::RunStateSearching;
         QVERIFY(!form.close());
         QCOMPARE(asked, 0);
-        form.ProgramData.RunState = 2;
+        form.ProgramData().RunState = lintrove::RunStateLoadingView;
         QVERIFY(!form.close());
-        form.ProgramData.RunState = 0;
+        form.ProgramData().RunState = lintrove::RunStateIdle;
         QVERIFY(!form.close());
         QCOMPARE(asked, 1);
-        form.ProgramData.ExitConfirm = false;
+        form.ProgramData().ExitConfirm = false;
         QVERIFY(form.close());
         QCOMPARE(asked, 1);
     }
@@ -143,11 +143,11 @@ private slots:
     void closingSavesWhatTheNextStartReads() {
         {
             TMainForm form;
-            form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
-            form.ProgramData.ExitConfirm = false;
-            form.ProgramData.ExpertMode = true;
-            form.SearchData.SearchString = "needle";
-            form.SearchData.Folders = {"/data"};
+            form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+            form.ProgramData().ExitConfirm = false;
+            form.ProgramData().ExpertMode = true;
+            form.SearchData().SearchString = "needle";
+            form.SearchData().Folders = {"/data"};
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.Command("VerticalSplitMenuItem")->trigger();
@@ -155,11 +155,11 @@ private slots:
         }
         QVERIFY(QFile::exists(QString::fromStdString(lintrove::DefaultParFileName())));
         TMainForm again;
-        again.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
-        QVERIFY(again.ProgramData.ExpertMode);
-        QVERIFY(!again.ProgramData.HorizontalSplit);
-        QCOMPARE(again.SearchData.SearchString, std::string("needle"));
-        QCOMPARE(again.SearchData.Folders, lintrove::TStringList{"/data"});
+        again.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        QVERIFY(again.ProgramData().ExpertMode);
+        QVERIFY(!again.ProgramData().HorizontalSplit);
+        QCOMPARE(again.SearchData().SearchString, std::string("needle"));
+        QCOMPARE(again.SearchData().Folders, lintrove::TStringList{"/data"});
         lintrove::TRegistry registry;
         QVERIFY(registry.KeyExists(lintrove::SettingsKeyPath("Form Positions\\MainForm")));
     }
@@ -190,7 +190,7 @@ private slots:
             registry.Flush();
         }
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QRect area = form.screen()->availableGeometry();
@@ -204,13 +204,13 @@ private slots:
                                 .arg(area.y())
                                 .arg(area.width())
                                 .arg(area.height())));
-        form.ProgramData.ExitConfirm = false;
+        form.ProgramData().ExitConfirm = false;
         QVERIFY(form.close());
     }
 
     void hintReplacesTheStatusLine() {
         TMainForm form;
-        form.ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
+        form.Services().ExecDialog = [](QDialog&) { return 0; }; // no modal start-up dialog
         form.Command("StartButton")->showStatusText(&form);
         QCOMPARE(form.StatusText(), QString("Start the search"));
     }

@@ -36,8 +36,8 @@ class ParallelWindowTest : public QObject {
     // What the window shows after one search with threads.
     QStringList SearchWith(int threads) {
         TTestWindow w;
-        w.Form.ProgramData.SearchThreads = threads;
-        TSearchData& d = w.Form.SearchData;
+        w.Form.ProgramData().SearchThreads = threads;
+        TSearchData& d = w.Form.SearchData();
         d.SearchString = "find";
         d.SetFileSpecs("*.txt *.*");
         d.SetFolders("\"" + Files->path().toStdString() + "\" \"/no/such/folder\"");
@@ -48,7 +48,7 @@ class ParallelWindowTest : public QObject {
         d.SearchZips = true;
         d.SizeFilterMode = 2;
         d.LessThanSize = 20000;
-        w.Form.ProgramData.OMWAS = false;
+        w.Form.ProgramData().OMWAS = false;
         w.Form.Command("StartButton")->trigger();
         QStringList shown;
         for (int r = 0; r < w.Rows(); ++r) {

@@ -64,8 +64,8 @@ QString PdfText(const QString& pdf) {
 // The window's printer as on a machine with no printer installed: a PDF
 // printer with no file to print to.
 void NoPrinter(TMainForm& form) {
-    form.Printer->setOutputFileName(QString());
-    form.Printer->setOutputFormat(QPrinter::PdfFormat);
+    form.Printer()->setOutputFileName(QString());
+    form.Printer()->setOutputFormat(QPrinter::PdfFormat);
 }
 
 } // namespace
@@ -93,7 +93,7 @@ class PrintTest : public QObject {
                 if (qobject_cast<QPrintDialog*>(&dialog) && Destination) return Destination(dialog);
                 return int(QDialog::Rejected);
             };
-            Form.Alert = [this](const QString& title, const QString& text, bool) {
+            Form.Services().Alert = [this](const QString& title, const QString& text, bool) {
                 Alerts << title + "|" + text;
             };
         }
@@ -130,7 +130,7 @@ private slots:
     void withoutAPrinterTheListAndTheViewPrintToPdf() {
         TPrintWindow w;
         if (QPrinterInfo::availablePrinterNames().isEmpty())
-            QVERIFY2(!HasPrintDestination(*w.Form.Printer), "no printer: nowhere to print yet");
+            QVERIFY2(!HasPrintDestination(*w.Form.Printer()), "no printer: nowhere to print yet");
         NoPrinter(w.Form);
         SearchFixture(w);
 
@@ -150,7 +150,7 @@ private slots:
 
         // A job that cannot start says why.
         const QString missing = OutFile("missing/list.pdf");
-        w.Form.SetUpPrinter = [&](QPrinter& printer) {
+        w.Form.Services().SetUpPrinter = [&](QPrinter& printer) {
             printer.setOutputFileName(missing);
             return true;
         };
@@ -162,12 +162,12 @@ private slots:
 
         // Print Setup still changes the printer, and the view prints there.
         const QString view = OutFile("view.pdf");
-        w.Form.SetUpPrinter = [&](QPrinter& printer) {
+        w.Form.Services().SetUpPrinter = [&](QPrinter& printer) {
             printer.setOutputFileName(view);
             return true;
         };
         w.Form.Command("PrintSetupMenuItem")->trigger();
-        QCOMPARE(w.Form.Printer->outputFileName(), view);
+        QCOMPARE(w.Form.Printer()->outputFileName(), view);
         w.Alerts.clear();
         w.Print(true);
         QCOMPARE(w.Alerts, QStringList());
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(w.Dialogs, QStringList({"PrintDlg", "PrintDestinationDlg"}));
         QCOMPARE(w.Alerts, QStringList());
         QVERIFY(QDir(Out->path()).isEmpty());
-        QVERIFY(!HasPrintDestination(*w.Form.Printer));
+        QVERIFY(!HasPrintDestination(*w.Form.Printer()));
     }
 };
 

@@ -47,7 +47,7 @@ private slots:
         QVERIFY(restored.open(QIODevice::ReadOnly));
         QCOMPARE(restored.readAll(), original);
         QVERIFY(!QFile::exists(QString::fromStdString(safetyPath)));
-        window.Form.AskYesNo = [](const QString&, const QString&) { return true; };
+        window.Form.Services().AskYesNo = [](const QString&, const QString&) { return true; };
         window.Form.close();
     }
 };

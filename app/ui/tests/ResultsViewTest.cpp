@@ -37,15 +37,15 @@ class ResultsViewTest : public QObject {
     std::unique_ptr<QTemporaryDir> Files;
 
     void ClickHeader(TTestWindow& w, const QString& caption) {
-        QHeaderView* header = w.Form.FileListBox->Details()->header();
+        QHeaderView* header = w.Form.FileListBox()->Details()->header();
         const int column = ResultsColumnCaptions().indexOf(caption);
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
     void ClickRow(TTestWindow& w, int row) {
-        QTreeView* view = w.Form.FileListBox->Details();
-        const QRect rect = view->visualRect(w.Form.FileListBox->Model()->index(row, 0));
+        QTreeView* view = w.Form.FileListBox()->Details();
+        const QRect rect = view->visualRect(w.Form.FileListBox()->Model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
@@ -89,7 +89,7 @@ private slots:
             QCOMPARE(w.Names(), step.Order);
             // The records themselves are in the shown order.
             for (int i = 0; i < w.Rows(); ++i)
-                QCOMPARE(w.Form.FileList[i], w.Form.FileListBox->Model()->Record(i));
+                QCOMPARE(w.Form.FileList()[i], w.Form.FileListBox()->Model()->Record(i));
         }
         // Unreadable files show "B".
         QCOMPARE(w.Cell(3, ColumnClass), QString("B"));
@@ -133,21 +133,21 @@ private slots:
         w.Search(Files->path().toStdString(), "hello");
         ClickHeader(w, "Name");
         ClickRow(w, 1); // three.txt
-        QCOMPARE(QString::fromStdString(w.Form.ProgramData.SelectedItem->FileName),
+        QCOMPARE(QString::fromStdString(w.Form.ProgramData().SelectedItem->FileName),
                  QString("three.txt"));
         QCOMPARE(w.Form.DetailsText(1), QString("three.txt (Matches only)"));
         ClickHeader(w, "Matches");
         QCOMPARE(w.Names().first(), QString("two.txt"));
-        QCOMPARE(w.Form.FileListBox->SelectedRow(), w.Names().indexOf("three.txt"));
-        QCOMPARE(QString::fromStdString(w.Form.ProgramData.SelectedItem->FileName),
+        QCOMPARE(w.Form.FileListBox()->SelectedRow(), w.Names().indexOf("three.txt"));
+        QCOMPARE(QString::fromStdString(w.Form.ProgramData().SelectedItem->FileName),
                  QString("three.txt"));
         QCOMPARE(w.Form.DetailsText(1), QString("three.txt (Matches only)"));
         // Header clicks are ignored unless idle.
-        w.Form.ProgramData.RunState = 1;
+        w.Form.ProgramData().RunState = RunStateSearching;
         const QStringList before = w.Names();
         ClickHeader(w, "Name");
         QCOMPARE(w.Names(), before);
-        w.Form.ProgramData.RunState = 0;
+        w.Form.ProgramData().RunState = RunStateIdle;
     }
 
     void popupMenuShowsWhatTheSelectionAllows() {
@@ -165,26 +165,26 @@ private slots:
         auto visible = [&] {
             w.Form.PopupMenuPopup();
             QStringList shown;
-            for (QAction* a : w.Form.PopupMenu->actions())
+            for (QAction* a : w.Form.PopupMenu()->actions())
                 if (a->isVisible()) shown << (a->isSeparator() ? "-" : a->text());
             return shown;
         };
         QCOMPARE(visible(), QStringList({"View", "-", "Search these files...", "Replace..."}));
         QVERIFY(w.Form.PopupItem("PopupSearchAgain")->isEnabled());
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         QCOMPARE(visible(), QStringList({"View", "-", "Search these files...", "Replace...", "-",
                                          "View matches in plain.txt", "View plain.txt", "-",
                                          "Edit plain.txt"}));
-        w.Form.FileListBox->SelectRow(1);
+        w.Form.FileListBox()->SelectRow(1);
         QCOMPARE(visible().last(), QString("Extract member.txt from ZIP..."));
         QVERIFY(w.Form.PopupItem("PopupDetails")->isChecked());
 
         // View styles keep the selection.
         w.Form.PopupItem("PopupLargeIcons")->trigger();
-        QCOMPARE(w.Form.FileListBox->ViewStyle(), 0);
-        QCOMPARE(w.Form.FileListBox->CurrentView(),
-                 static_cast<QAbstractItemView*>(w.Form.FileListBox->Icons()));
-        QCOMPARE(w.Form.FileListBox->SelectedRow(), 1);
+        QCOMPARE(w.Form.FileListBox()->ViewStyle(), 0);
+        QCOMPARE(w.Form.FileListBox()->CurrentView(),
+                 static_cast<QAbstractItemView*>(w.Form.FileListBox()->Icons()));
+        QCOMPARE(w.Form.FileListBox()->SelectedRow(), 1);
         w.Form.PopupMenuPopup();
         QVERIFY(w.Form.PopupItem("PopupLargeIcons")->isChecked());
     }
@@ -198,29 +198,30 @@ private slots:
         ClickHeader(w, "Name");
         QVERIFY(!w.Enabled("NextMatchButton"));
         w.Form.Command("WholeFileButton")->trigger();
-        QCOMPARE(w.Form.ViewMode, 3);
+        QCOMPARE(w.Form.View().ViewMode(), 3);
         QCOMPARE(w.Form.DetailsText(1), QString("a.txt (Whole file)"));
-        QCOMPARE(w.Form.CurrentMatch, 0);
+        QCOMPARE(w.Form.View().CurrentMatch(), 0);
         QVERIFY(w.Shown().contains("00002:"));
         QVERIFY(w.Enabled("NextMatchButton"));
         QVERIFY(!w.Enabled("PreviousMatchButton"));
         w.Form.Command("NextMatchButton")->trigger();
         w.Form.Command("NextMatchButton")->trigger();
-        QCOMPARE(w.Form.CurrentMatch, 2);
+        QCOMPARE(w.Form.View().CurrentMatch(), 2);
         QVERIFY(!w.Enabled("NextMatchButton"));
         QVERIFY(w.Enabled("PreviousMatchButton"));
         // The viewer stands on the anchor of line 6.
-        const int at = w.Form.HTMLWindow->textCursor().position();
-        QCOMPARE(w.Form.HTMLWindow->document()->toPlainText().mid(at, 6), QString("00006:"));
+        const int at = w.Form.HTMLWindow()->textCursor().position();
+        QCOMPARE(w.Form.HTMLWindow()->document()->toPlainText().mid(at, 6), QString("00006:"));
         w.Form.Command("PreviousMatchMenuItem")->trigger();
-        QCOMPARE(w.Form.CurrentMatch, 1);
+        QCOMPARE(w.Form.View().CurrentMatch(), 1);
 
         // Down in the list: the next file's whole view.
-        QTreeView* view = w.Form.FileListBox->Details();
+        QTreeView* view = w.Form.FileListBox()->Details();
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(w.Form.DetailsText(1), QString("b.txt (Whole file)"));
-        QCOMPARE(QString::fromStdString(w.Form.ProgramData.ViewedFile->FileName), QString("b.txt"));
+        QCOMPARE(QString::fromStdString(w.Form.ProgramData().ViewedFile->FileName),
+                 QString("b.txt"));
 
         // The matches-only view: no match stepping.
         w.Form.Command("MatchesOnlyButton")->trigger();
@@ -237,7 +238,7 @@ private slots:
         TTestWindow w;
         w.Search(Files->path().toStdString(), "hello");
         ClickHeader(w, "Name"); // exact.txt, over.txt
-        w.Form.FileListBox->SelectRow(1);
+        w.Form.FileListBox()->SelectRow(1);
         w.Form.FindSelectedFile();
         w.Form.Command("WholeFileButton")->trigger();
         QCOMPARE(int(w.Messages.size()), 1);
@@ -245,10 +246,10 @@ private slots:
         QCOMPARE(w.Messages[0].Title, QString("The file is too large"));
         QCOMPARE(w.Messages[0].Text,
                  QString("Lintrove cannot load over.txt because it is over 1 Mb in size."));
-        QVERIFY(w.Form.ProgramData.ViewedFile == nullptr);
-        QCOMPARE(w.Form.FileListBox->SelectedRow(), 1);
+        QVERIFY(w.Form.ProgramData().ViewedFile == nullptr);
+        QCOMPARE(w.Form.FileListBox()->SelectedRow(), 1);
 
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         w.Form.FindSelectedFile();
         w.Form.Command("WholeFileButton")->trigger();
         QCOMPARE(int(w.Messages.size()), 1);
@@ -261,18 +262,18 @@ private slots:
         TTestWindow w;
         w.Form.Command("MatchesOnlyButton")->setEnabled(true);
         w.Form.MatchesOnlyClick(); // empty list: only the mode
-        QCOMPARE(w.Form.ViewMode, 2);
+        QCOMPARE(w.Form.View().ViewMode(), 2);
         w.Search(Files->path().toStdString(), "hello");
         ClickHeader(w, "Name");
         w.Form.Command("MatchesOnlyButton")->trigger();
-        QCOMPARE(w.Form.FileListBox->SelectedRow(), 0);
+        QCOMPARE(w.Form.FileListBox()->SelectedRow(), 0);
         QCOMPARE(w.Form.DetailsText(1), QString("a.txt (Matches only)"));
 
         w.Form.Command("ViewAllButton")->trigger();
         QCOMPARE(w.Form.DetailsText(1), QString("All matches in all files"));
-        QCOMPARE(w.Form.FileListBox->SelectedRow(), -1);
+        QCOMPARE(w.Form.FileListBox()->SelectedRow(), -1);
         QVERIFY(w.Shown().contains("hello a") && w.Shown().contains("hello b"));
-        QCOMPARE(w.Form.ViewContent, 2);
+        QCOMPARE(w.Form.View().ViewContent(), 2);
         QVERIFY(w.Form.Command("ViewAllButton")->isChecked());
         w.Form.Command("PreviousFileButton")->setEnabled(true);
         w.Form.PreviousFileClick(); // no selection: nothing
@@ -288,15 +289,15 @@ private slots:
     void matchWindowLinkRendersTheFileAgainButNotTheLog() {
         WriteFile(*Files, "a.txt", "1\n2\n3\n4\nhello\n6\n7\n8\n9\n");
         TTestWindow w;
-        w.Form.ProgramData.MatchWindow = 0;
+        w.Form.ProgramData().MatchWindow = 0;
         w.Search(Files->path().toStdString(), "hello");
         // The search log is shown: the setting changes, nothing is rendered.
         const QString log = w.Shown();
         w.Form.HTMLWindowHotSpotClick("SMW3");
-        QCOMPARE(w.Form.ProgramData.MatchWindow, 3);
+        QCOMPARE(w.Form.ProgramData().MatchWindow, 3);
         QCOMPARE(w.Shown(), log);
 
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         w.Form.FindSelectedFile();
         w.Form.ShowFile(0);
         QVERIFY(w.Shown().contains("00002:") && w.Shown().contains("00008:"));
@@ -306,13 +307,13 @@ private slots:
         QVERIFY(w.Shown().contains("00004:") && w.Shown().contains("00006:"));
 
         // A toggle flips its setting and renders again.
-        const bool numbers = w.Form.HTMLWin->LineNumbers;
+        const bool numbers = w.Form.HTMLWin()->LineNumbers;
         w.Form.HTMLWindowHotSpotClick("ToggleLineNumbers");
-        QCOMPARE(w.Form.HTMLWin->LineNumbers, !numbers);
+        QCOMPARE(w.Form.HTMLWin()->LineNumbers, !numbers);
         QVERIFY(!w.Shown().contains("00005:"));
         // Case matters: no such toggle.
         w.Form.HTMLWindowHotSpotClick("togglelinenumbers");
-        QCOMPARE(w.Form.HTMLWin->LineNumbers, !numbers);
+        QCOMPARE(w.Form.HTMLWin()->LineNumbers, !numbers);
     }
 
     void aLinkClickedInTheViewerIsReportedAsWritten() {
@@ -324,35 +325,35 @@ private slots:
         w.Search(Files->path().toStdString(), "hello");
         w.Form.Command("ViewAllButton")->trigger();
         QStringList targets;
-        connect(w.Form.HTMLWindow, &THTMLWindow::HotSpotClick, this,
+        connect(w.Form.HTMLWindow(), &THTMLWindow::HotSpotClick, this,
                 [&](const QString& t) { targets << t; });
         // Find the "File contents" link and click it.
-        QTextCursor found = w.Form.HTMLWindow->document()->find("File contents");
+        QTextCursor found = w.Form.HTMLWindow()->document()->find("File contents");
         QVERIFY(!found.isNull());
-        QTextCursor at(w.Form.HTMLWindow->document());
+        QTextCursor at(w.Form.HTMLWindow()->document());
         at.setPosition(found.selectionStart() + 2);
-        const QRect rect = w.Form.HTMLWindow->cursorRect(at);
-        QTest::mouseClick(w.Form.HTMLWindow->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = w.Form.HTMLWindow()->cursorRect(at);
+        QTest::mouseClick(w.Form.HTMLWindow()->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(targets, QStringList({"ToggleFileContents"}));
-        QVERIFY(!w.Form.HTMLWin->ShowFileContents);
+        QVERIFY(!w.Form.HTMLWin()->ShowFileContents);
     }
 
     void toggleDuringALoadOnlyChangesTheSetting() {
         WriteFile(*Files, "a.txt", QByteArray("hello\n").repeated(300));
         TTestWindow w;
         w.Search(Files->path().toStdString(), "hello");
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         w.Form.FindSelectedFile();
         int renders = 0;
-        bool fancyBefore = w.Form.HTMLWin->Fancy;
-        w.Form.OnPump = [&] {
-            if (w.Form.ProgramData.RunState != 2 || renders++) return;
+        bool fancyBefore = w.Form.HTMLWin()->Fancy;
+        w.Form.Services().OnPump = [&] {
+            if (w.Form.ProgramData().RunState != 2 || renders++) return;
             w.Form.HTMLWindowHotSpotClick("TogglePlain");
         };
         w.Form.ShowFile(0);
-        QCOMPARE(w.Form.HTMLWin->Fancy, !fancyBefore);
+        QCOMPARE(w.Form.HTMLWin()->Fancy, !fancyBefore);
         QCOMPARE(renders > 0, true);
-        QCOMPARE(w.Form.ProgramData.RunState, uint8_t(0));
+        QCOMPARE(w.Form.ProgramData().RunState, uint8_t(0));
     }
 
     void stopDuringAllMatchesKeepsWhatWasRenderedWithTheNote() {
@@ -363,8 +364,8 @@ private slots:
         w.Search(Files->path().toStdString(), "hello");
         ClickHeader(w, "Name");
         int pumps = 0;
-        w.Form.OnPump = [&] {
-            if (w.Form.ProgramData.RunState != 2) return;
+        w.Form.Services().OnPump = [&] {
+            if (w.Form.ProgramData().RunState != 2) return;
             if (++pumps == 60) {
                 QVERIFY(!w.Enabled("ViewAllButton"));
                 QVERIFY(w.Enabled("StopButton"));
@@ -376,7 +377,7 @@ private slots:
         QVERIFY(shown.contains("hello a"));
         QVERIFY(shown.contains("** File loading aborted by user **"));
         QVERIFY(!shown.contains("hello c"));
-        QCOMPARE(w.Form.ProgramData.RunState, uint8_t(0));
+        QCOMPARE(w.Form.ProgramData().RunState, uint8_t(0));
         QVERIFY(w.Enabled("StartButton"));
     }
 
@@ -388,14 +389,14 @@ private slots:
         WriteFile(*Files, "big.txt", line.repeated(10'100));
         TTestWindow w;
         w.Search(Files->path().toStdString(), "h");
-        w.Form.HTMLWin->ShowMatchesOnly = false;
+        w.Form.HTMLWin()->ShowMatchesOnly = false;
         w.Answer = true;
         w.Form.Command("ViewAllButton")->trigger();
         QCOMPARE(w.Questions.size(), 1);
         QVERIFY(w.Questions[0].startsWith("Results file is over 1Gb in size.|There are too many"));
         QCOMPARE(w.Opened.size(), 1);
         QCOMPARE(w.Opened[0].toLocalFile(),
-                 QString::fromStdString(w.Form.HTMLWin->DocumentFileName()));
+                 QString::fromStdString(w.Form.HTMLWin()->DocumentFileName()));
         // No opener: reported, not a crash.
         w.OpenerWorks = false;
         w.Form.PopupItem("OpenInBrowser")->trigger();
@@ -409,12 +410,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
         w.Search(Files->path().toStdString(), "hit");
         QCOMPARE(w.Rows(), 1);
-        w.Form.HTMLWin->Fancy = true;
-        w.Form.HTMLWin->Filenames = true;
-        w.Form.HTMLWin->LineNumbers = true;
-        w.Form.HTMLWin->FixedFont = fixedFont;
-        w.Form.HTMLWin->WordWrap = wordWrap;
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.HTMLWin()->Fancy = true;
+        w.Form.HTMLWin()->Filenames = true;
+        w.Form.HTMLWin()->LineNumbers = true;
+        w.Form.HTMLWin()->FixedFont = fixedFont;
+        w.Form.HTMLWin()->WordWrap = wordWrap;
+        w.Form.FileListBox()->SelectRow(0);
         w.Form.FindSelectedFile();
         w.Form.ShowFile(1);
         QCoreApplication::processEvents();
@@ -422,7 +423,7 @@ private slots:
     // The block that shows line n of the viewed file.
     static QTextBlock LineBlock(const TTestWindow& w, int n) {
         const QString number = QString::fromStdString(FormatLineNumber(n));
-        for (QTextBlock b = w.Form.HTMLWindow->document()->begin(); b.isValid(); b = b.next())
+        for (QTextBlock b = w.Form.HTMLWindow()->document()->begin(); b.isValid(); b = b.next())
             if (b.text().startsWith(number)) return b;
         return {};
     }
@@ -430,7 +431,7 @@ private slots:
     static QRect CharAt(const TTestWindow& w, const QTextBlock& b, int offset) {
         QTextCursor cursor(b);
         cursor.setPosition(b.position() + offset);
-        return w.Form.HTMLWindow->cursorRect(cursor);
+        return w.Form.HTMLWindow()->cursorRect(cursor);
     }
 
     void eachLineShowsOnceWithItsBlanksAndTabStops_data() {
@@ -448,7 +449,7 @@ private slots:
         const QStringList expected = {"00001:     four blanks hit", "00002: ab      Z",
                                       "00003: 12345678Z", "00004:                 deep",
                                       "00005: last"};
-        QAbstractTextDocumentLayout* layout = w.Form.HTMLWindow->document()->documentLayout();
+        QAbstractTextDocumentLayout* layout = w.Form.HTMLWindow()->document()->documentLayout();
         QTextBlock b = first;
         for (const QString& text : expected) {
             // One block per line, one line per block, nothing between them.
@@ -494,21 +495,21 @@ private slots:
         const QTextBlock longLine = LineBlock(w, 2);
         QVERIFY(longLine.isValid());
         QVERIFY(longLine.text().endsWith("word end"));
-        QScrollBar* across = w.Form.HTMLWindow->horizontalScrollBar();
+        QScrollBar* across = w.Form.HTMLWindow()->horizontalScrollBar();
         const QRect end = CharAt(w, longLine, int(longLine.text().size()));
         if (wordWrap) {
             QVERIFY(longLine.layout()->lineCount() > 1);
-            QVERIFY(end.right() < w.Form.HTMLWindow->viewport()->width());
+            QVERIFY(end.right() < w.Form.HTMLWindow()->viewport()->width());
         } else {
             QCOMPARE(longLine.layout()->lineCount(), 1);
             QVERIFY(across->isVisible());
             QVERIFY(across->maximum() > 0);
             // Scrolled to the right the line's end comes into view on the same line.
-            QVERIFY(end.left() > w.Form.HTMLWindow->viewport()->width());
+            QVERIFY(end.left() > w.Form.HTMLWindow()->viewport()->width());
             across->setValue(across->maximum());
             const QRect scrolled = CharAt(w, longLine, int(longLine.text().size()));
             QCOMPARE(scrolled.top(), end.top());
-            QVERIFY(scrolled.left() < w.Form.HTMLWindow->viewport()->width());
+            QVERIFY(scrolled.left() < w.Form.HTMLWindow()->viewport()->width());
         }
     }
 
@@ -526,17 +527,17 @@ private slots:
         {
             TTestWindow w;
             w.Form.show();
-            QHeaderView* header = w.Form.FileListBox->Details()->header();
+            QHeaderView* header = w.Form.FileListBox()->Details()->header();
             header->moveSection(header->visualIndex(ColumnSize), 0);
-            w.Form.FileListBox->SetColumnWidth(ColumnSize, 133);
-            w.Form.FileListBox->SetColumnWidth(ColumnName, 211);
+            w.Form.FileListBox()->SetColumnWidth(ColumnSize, 133);
+            w.Form.FileListBox()->SetColumnWidth(ColumnName, 211);
             QVERIFY(w.Form.close());
         }
         TTestWindow again;
         again.Form.show();
-        QCOMPARE(again.Form.FileListBox->ColumnWidth(ColumnSize), 133);
-        QCOMPARE(again.Form.FileListBox->ColumnWidth(ColumnName), 211);
-        QCOMPARE(again.Form.FileListBox->ColumnWidth(ColumnType), 150);
+        QCOMPARE(again.Form.FileListBox()->ColumnWidth(ColumnSize), 133);
+        QCOMPARE(again.Form.FileListBox()->ColumnWidth(ColumnName), 211);
+        QCOMPARE(again.Form.FileListBox()->ColumnWidth(ColumnType), 150);
     }
 };
 

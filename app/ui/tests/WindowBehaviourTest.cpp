@@ -82,8 +82,8 @@ class WindowBehaviourTest : public QObject {
     }
     // Clicks a row as the user does, which shows its matches.
     static void ClickRow(TTestWindow& w, int row) {
-        QTreeView* view = w.Form.FileListBox->Details();
-        const QPoint at = view->visualRect(w.Form.FileListBox->Model()->index(row, 0)).center();
+        QTreeView* view = w.Form.FileListBox()->Details();
+        const QPoint at = view->visualRect(w.Form.FileListBox()->Model()->index(row, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     }
     static void ShowActive(TTestWindow& w) {
@@ -116,27 +116,27 @@ private slots:
         QVERIFY(WriteZip(Path("pack.zip"), "member.txt", "zipped hello inside\n"));
         TTestWindow w;
         w.Form.show();
-        w.Form.SearchData.SearchZips = true;
-        w.Form.SearchData.CountFilesFirst = countFirst;
+        w.Form.SearchData().SearchZips = true;
+        w.Form.SearchData().CountFilesFirst = countFirst;
         w.Search(Folder(), "hello");
         QVERIFY(w.Errors.isEmpty());
         QVERIFY(w.Messages.empty());
         QCOMPARE(w.Rows(), 3);
         const int member = RowNamed(w, "member.txt");
         QVERIFY(member >= 0);
-        const TFileData* record = w.Form.FileListBox->Model()->Record(member);
+        const TFileData* record = w.Form.FileListBox()->Model()->Record(member);
         QVERIFY(record->InZip);
         QCOMPARE(record->ZipName, Path("pack.zip"));
         QVERIFY(RowNamed(w, "plain.txt") >= 0);
 
         // Viewing the member extracts it again for the view.
         ClickRow(w, member);
-        QCOMPARE(w.Form.ProgramData.ViewedFile, record);
+        QCOMPARE(w.Form.ProgramData().ViewedFile, record);
         QVERIFY2(w.Shown().contains("zipped hello inside"), qPrintable(w.Shown()));
 
         // Search Files in List searches the plain files again; the members
         // are gone with their extracted copies.
-        w.Form.SearchData.SearchFilesInList = true;
+        w.Form.SearchData().SearchFilesInList = true;
         w.Form.RunSearch();
         QCOMPARE(w.Rows(), 2);
         QCOMPARE(RowNamed(w, "member.txt"), -1);
@@ -149,12 +149,12 @@ private slots:
         ShowActive(w);
         w.Search(Folder(), "hello");
         int starts = 0;
-        w.Form.EditorStarter = [&](const std::vector<std::string>&) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>&) {
             ++starts;
             return true;
         };
-        w.Form.FileListBox->SelectRow(0);
-        QTreeView* list = w.Form.FileListBox->Details();
+        w.Form.FileListBox()->SelectRow(0);
+        QTreeView* list = w.Form.FileListBox()->Details();
         // The press closed a dialog; only its release reaches the list.
         QTest::keyRelease(list, Qt::Key_Return);
         QTest::keyRelease(list, Qt::Key_Enter);
@@ -178,18 +178,19 @@ private slots:
         TTestWindow w;
         ShowActive(w);
         bool pressed = false;
-        w.Form.OnPump = [&] {
-            if (pressed || w.Form.ProgramData.RunState != RunStateSearching || w.Rows() < 2) return;
+        w.Form.Services().OnPump = [&] {
+            if (pressed || w.Form.ProgramData().RunState != RunStateSearching || w.Rows() < 2)
+                return;
             pressed = true;
-            QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Escape);
+            QTest::keyClick(w.Form.FileListBox()->Details(), Qt::Key_Escape);
         };
         w.Search(Folder(), "hello");
         QVERIFY(pressed);
         QCOMPARE(w.Form.StatusText(), QString("Search terminated by user"));
         QVERIFY(w.Rows() < 42);
         // Idle, Escape does nothing.
-        QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Escape);
-        QCOMPARE(w.Form.ProgramData.RunState, uint8_t(RunStateIdle));
+        QTest::keyClick(w.Form.FileListBox()->Details(), Qt::Key_Escape);
+        QCOMPARE(w.Form.ProgramData().RunState, uint8_t(RunStateIdle));
         QVERIFY(w.Errors.isEmpty());
     }
 
@@ -199,17 +200,17 @@ private slots:
         w.Search(Folder(), "hello");
         ClickRow(w, RowNamed(w, "other.txt"));
         w.Form.Command("WholeFileButton")->trigger();
-        QCOMPARE(w.Form.CurrentMatch, 0);
-        QWidget* list = w.Form.FileListBox->Details();
+        QCOMPARE(w.Form.View().CurrentMatch(), 0);
+        QWidget* list = w.Form.FileListBox()->Details();
         QTest::keyClick(list, Qt::Key_F3);
-        QCOMPARE(w.Form.CurrentMatch, 1);
+        QCOMPARE(w.Form.View().CurrentMatch(), 1);
         QTest::keyClick(list, Qt::Key_F3);
-        QCOMPARE(w.Form.CurrentMatch, 2);
+        QCOMPARE(w.Form.View().CurrentMatch(), 2);
         QTest::keyClick(list, Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(w.Form.CurrentMatch, 1);
+        QCOMPARE(w.Form.View().CurrentMatch(), 1);
         // The menus' own keys still work beside them.
         QTest::keyClick(list, Qt::Key_M, Qt::ControlModifier);
-        QCOMPARE(w.Form.CurrentMatch, 2);
+        QCOMPARE(w.Form.View().CurrentMatch(), 2);
     }
 
     void noTwoItemsShareAnAccessKey() {
@@ -223,8 +224,8 @@ private slots:
                 clashes << top->text() + " menu, " + clash;
         }
         // The dialogs whose controls all show at once.
-        const QWidget* dialogs[] = {w.Form.ReplaceDlg, w.Form.ReplaceConfirmDlg, w.Form.PrintDlg,
-                                    w.Form.PreferencesDlg};
+        const QWidget* dialogs[] = {w.Form.ReplaceDlg(), w.Form.ReplaceConfirmDlg(),
+                                    w.Form.PrintDlg(), w.Form.PreferencesDlg()};
         for (const QWidget* dialog : dialogs)
             for (const QString& clash : Clashes(DialogCaptions(*dialog)))
                 clashes << dialog->objectName() + ", " + clash;
@@ -238,8 +239,8 @@ private slots:
         w.Form.show();
         bool refused = false;
         QString said;
-        w.Form.OnPump = [&] {
-            if (refused || w.Form.ProgramData.RunState != RunStateSearching) return;
+        w.Form.Services().OnPump = [&] {
+            if (refused || w.Form.ProgramData().RunState != RunStateSearching) return;
             refused = !w.Form.close();
             said = w.Form.statusBar()->currentMessage();
             w.Form.StopClick();
@@ -263,17 +264,17 @@ private slots:
     void replaceShowsTheSearchTextOfTheListedRun() {
         QFETCH(bool, expert);
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = expert;
+        w.Form.ProgramData().ExpertMode = expert;
         w.Search(Folder(), "hello");
         QCOMPARE(w.Rows(), 2);
         // File > Open of other parameters changes the search text, not the list.
         const std::string par = WriteFile(
             *Files, "other.par", "[General Search Parameters]\r\nSearch String=goodbye\r\n");
-        w.Form.ChooseOpenFile = [&](const QString&, const QString&) {
+        w.Form.Services().ChooseOpenFile = [&](const QString&, const QString&) {
             return QString::fromStdString(par);
         };
         w.Form.Command("OpenSearchMenuItem")->trigger();
-        QCOMPARE(w.Form.SearchData.SearchString, std::string("goodbye"));
+        QCOMPARE(w.Form.SearchData().SearchString, std::string("goodbye"));
         QString shown;
         w.DialogResult = [&](QDialog& dialog) {
             if (auto* dlg = qobject_cast<TReplaceDlg*>(&dialog)) {
@@ -297,7 +298,7 @@ private slots:
         w.Search(Folder(), "hello");
         // A file under 1000 bytes, then the all-matches view of one file.
         ClickRow(w, RowNamed(w, "plain.txt"));
-        QProgressBar* bar = w.Form.ProgressBar;
+        QProgressBar* bar = w.Form.ProgressBar();
         QVERIFY2(bar->maximum() > bar->minimum(),
                  qPrintable(QString("%1..%2").arg(bar->minimum()).arg(bar->maximum())));
         w.Form.Command("WholeFileButton")->trigger();
@@ -334,12 +335,12 @@ private slots:
         QCOMPARE(w.Opened.size(), toBrowser ? 1 : 0);
         // The view and the details bar agree: nothing is shown.
         QVERIFY(!w.Shown().contains("hello from a plain file"));
-        QVERIFY(!w.Form.HTMLWindow->HasDocument());
+        QVERIFY(!w.Form.HTMLWindow()->HasDocument());
         QCOMPARE(w.Form.DetailsText(1), QString());
         // The document itself is still there for the browser.
-        QVERIFY(QFileInfo(QString::fromStdString(w.Form.HTMLWin->DocumentFileName())).size() >
+        QVERIFY(QFileInfo(QString::fromStdString(w.Form.HTMLWin()->DocumentFileName())).size() >
                 THTMLWin::MaxDocumentChars);
-        QCOMPARE(w.Form.ProgramData.RunState, uint8_t(RunStateIdle));
+        QCOMPARE(w.Form.ProgramData().RunState, uint8_t(RunStateIdle));
     }
 };
 

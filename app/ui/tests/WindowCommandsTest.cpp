@@ -77,7 +77,7 @@ private slots:
 
     void replaceInAllFilesAsksEachChangeAndShowsTheReport() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = true;
+        w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         QVERIFY(w.Enabled("ReplaceButton"));
         QVERIFY(w.Enabled("ReplaceMenuItem"));
@@ -96,14 +96,15 @@ private slots:
             return dlg->result();
         };
         std::vector<TConfirmCall> asked;
-        w.Form.ConfirmReplace = [&](const std::string& path, int32_t line, const std::string& now,
-                                    const std::string& candidate) {
+        w.Form.Services().ConfirmReplace = [&](const std::string& path, int32_t line,
+                                               const std::string& now,
+                                               const std::string& candidate) {
             asked.push_back({path, line, now, candidate});
             // Keep the second "hello" of alpha.txt.
             return BaseName(path) == "alpha.txt" && line == 3 ? TConfirmAnswer::No
                                                               : TConfirmAnswer::Yes;
         };
-        w.Form.ViewContent = 1;
+        w.Form.View().SetViewContent(lintrove::ViewContentFile);
         w.Form.Command("ReplaceButton")->trigger();
 
         QCOMPARE(w.Dialogs, QStringList({"ReplaceDlg"}));
@@ -126,7 +127,7 @@ private slots:
         QVERIFY(shown.contains("Changes have been made to the original file"));
         QVERIFY(shown.contains("alpha.txt"));
         QVERIFY(shown.contains("beta.txt"));
-        QCOMPARE(w.Form.ViewContent, 0);
+        QCOMPARE(w.Form.View().ViewContent(), 0);
         QCOMPARE(w.Form.DetailsText(1), QString("Replace results"));
         QCOMPARE(w.Form.StatusText(), QString("Replace complete."));
         QVERIFY(w.Errors.isEmpty());
@@ -140,9 +141,9 @@ private slots:
 
     void assistantReplacesInTheSelectedFileOnlyIntoASideCopy() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = false;
+        w.Form.ProgramData().ExpertMode = false;
         SearchSorted(w);
-        w.Form.FileListBox->SelectRow(1);
+        w.Form.FileListBox()->SelectRow(1);
         w.Form.FindSelectedFile();
         w.DialogResult = [](QDialog& dialog) {
             auto* dlg = qobject_cast<TReplaceWizardDlg*>(&dialog);
@@ -156,8 +157,8 @@ private slots:
             return dlg->result();
         };
         int questions = 0;
-        w.Form.ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
-                                    const std::string&) {
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+                                               const std::string&) {
             ++questions;
             return TConfirmAnswer::CancelAll;
         };
@@ -177,23 +178,23 @@ private slots:
 
     void cancelledDialogOrInvertedRunReplacesNothing() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = true;
+        w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         int questions = 0;
-        w.Form.ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
-                                    const std::string&) {
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+                                               const std::string&) {
             ++questions;
             return TConfirmAnswer::Yes;
         };
-        w.Form.ReplaceData.Confirmation = true;
+        w.Form.ReplaceData().Confirmation = true;
         w.Form.Command("ReplaceMenuItem")->trigger(); // the dialog answers Cancel
         QCOMPARE(w.Dialogs, QStringList({"ReplaceDlg"}));
         QCOMPARE(questions, 0);
         QCOMPARE(w.Form.StatusText(), QString("Search complete"));
 
         // After an inverted run every way to Replace is closed.
-        w.Form.SearchData.SetFileSpecs("*.txt");
-        w.Form.SearchData.Invert = true;
+        w.Form.SearchData().SetFileSpecs("*.txt");
+        w.Form.SearchData().Invert = true;
         w.Form.Command("StartButton")->trigger();
         QVERIFY(w.Rows() > 0);
         QVERIFY(!w.Enabled("ReplaceButton"));
@@ -218,7 +219,7 @@ private slots:
         QString answer;
         int answerIndex = 0;
         QStringList offered;
-        w.Form.ChooseSaveFile = [&](const QStringList& filters, int& index) {
+        w.Form.Services().ChooseSaveFile = [&](const QStringList& filters, int& index) {
             offered = filters;
             index = answerIndex;
             return answer;
@@ -234,7 +235,7 @@ private slots:
         QCOMPARE(offered[1], QString("Matching file list (*.csv *.CSV)"));
         QVERIFY(ReadBytes(out.filePath("params.par").toStdString()).find("hello") !=
                 std::string::npos);
-        QCOMPARE(QString::fromStdString(w.Form.DataINI.FileName), out.filePath("params.par"));
+        QCOMPARE(QString::fromStdString(w.Form.DataINI().FileName), out.filePath("params.par"));
 
         save("list", 1);
         const std::string csv = ReadBytes(out.filePath("list.csv").toStdString());
@@ -244,7 +245,7 @@ private slots:
         w.Form.Command("ViewAllButton")->trigger();
         save("doc.HTM", 1); // the extension typed wins over the type chosen
         QCOMPARE(ReadBytes(out.filePath("doc.HTM").toStdString()),
-                 ReadBytes(w.Form.HTMLWin->DocumentFileName()));
+                 ReadBytes(w.Form.HTMLWin()->DocumentFileName()));
 
         save("text", 3);
         const std::string text = ReadBytes(out.filePath("text.txt").toStdString());
@@ -264,11 +265,11 @@ private slots:
         SearchSorted(w);
         w.Form.Command("ViewAllButton")->trigger();
         QStringList alerts;
-        w.Form.Alert = [&](const QString& title, const QString& text, bool withCancel) {
+        w.Form.Services().Alert = [&](const QString& title, const QString& text, bool withCancel) {
             alerts << title + "|" + text + (withCancel ? "|OK Cancel" : "|OK");
         };
         QString answer;
-        w.Form.ChooseSaveFile = [&](const QStringList&, int&) { return answer; };
+        w.Form.Services().ChooseSaveFile = [&](const QStringList&, int&) { return answer; };
         const QString missing = Files->filePath("no/such/folder/");
         const QString writeFailed = QString("Save failed|") + WriteFailedText + "|OK";
         const struct {
@@ -285,7 +286,7 @@ private slots:
             QCOMPARE(alerts, QStringList({c.Expected}));
         }
         // An HTML copy of a document whose file is gone.
-        QFile::remove(QString::fromStdString(w.Form.HTMLWin->DocumentFileName()));
+        QFile::remove(QString::fromStdString(w.Form.HTMLWin()->DocumentFileName()));
         alerts.clear();
         answer = Files->filePath("copy.htm");
         w.Form.Command("SaveSearchButton")->trigger();
@@ -298,7 +299,7 @@ private slots:
         TTestWindow w;
         SearchSorted(w);
         QTemporaryDir out;
-        w.Form.Printer->setOutputFormat(QPrinter::PdfFormat);
+        w.Form.Printer()->setOutputFormat(QPrinter::PdfFormat);
         bool chooseView = false;
         int shown = 0;
         bool viewOffered = true;
@@ -316,7 +317,7 @@ private slots:
         } cases[] = {{false, "list.pdf"}, {true, "view.pdf"}};
         for (const auto& c : cases) {
             chooseView = c.View;
-            w.Form.Printer->setOutputFileName(out.filePath(c.File));
+            w.Form.Printer()->setOutputFileName(out.filePath(c.File));
             w.Form.Command("PrintButton")->trigger();
             const std::string pdf = ReadBytes(out.filePath(c.File).toStdString());
             QVERIFY2(pdf.rfind("%PDF", 0) == 0, c.File);
@@ -326,18 +327,18 @@ private slots:
 
         // Cancel prints nothing; a printer that cannot start says so.
         w.DialogResult = nullptr;
-        w.Form.Printer->setOutputFileName(out.filePath("cancelled.pdf"));
+        w.Form.Printer()->setOutputFileName(out.filePath("cancelled.pdf"));
         w.Form.Command("PrintMenuItem")->trigger();
         QVERIFY(!QFile::exists(out.filePath("cancelled.pdf")));
         QStringList alerts;
-        w.Form.Alert = [&](const QString& title, const QString& text, bool) {
+        w.Form.Services().Alert = [&](const QString& title, const QString& text, bool) {
             alerts << title + "|" + text;
         };
         w.DialogResult = [](QDialog& dialog) {
             if (auto* dlg = qobject_cast<TPrintDlg*>(&dialog)) dlg->FileList->setChecked(true);
             return int(QDialog::Accepted);
         };
-        w.Form.Printer->setOutputFileName(Files->filePath("no/such/folder/list.pdf"));
+        w.Form.Printer()->setOutputFileName(Files->filePath("no/such/folder/list.pdf"));
         w.Form.Command("PrintButton")->trigger();
         QCOMPARE(alerts, QStringList({"Error|Error Printing text.\nThe folder \"" +
                                       Files->filePath("no/such/folder") + "\" does not exist."}));
@@ -346,13 +347,13 @@ private slots:
     void printSetupWorksOnThePrinterOfPrint() {
         TTestWindow w;
         QPrinter* given = nullptr;
-        w.Form.SetUpPrinter = [&](QPrinter& printer) {
+        w.Form.Services().SetUpPrinter = [&](QPrinter& printer) {
             given = &printer;
             return true;
         };
         QVERIFY(w.Enabled("PrintSetupMenuItem"));
         w.Form.Command("PrintSetupMenuItem")->trigger();
-        QCOMPARE(given, w.Form.Printer.get());
+        QCOMPARE(given, w.Form.Printer());
     }
 
     // ---- Open, edit, extract -------------------------------------------
@@ -365,12 +366,12 @@ private slots:
         SearchSorted(w);
         QStringList opened;
         int code = OpenSucceeded;
-        w.Form.OpenWithProgram = [&](const std::string& path) {
+        w.Form.Services().OpenWithProgram = [&](const std::string& path) {
             opened << QString::fromStdString(path);
             return code;
         };
-        QTreeView* view = w.Form.FileListBox->Details();
-        const QPoint row1 = view->visualRect(w.Form.FileListBox->Model()->index(1, 0)).center();
+        QTreeView* view = w.Form.FileListBox()->Details();
+        const QPoint row1 = view->visualRect(w.Form.FileListBox()->Model()->index(1, 0)).center();
         auto doubleClick = [&] {
             // A real double click: the first click, then the second as a double click.
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row1);
@@ -394,18 +395,18 @@ private slots:
         w.Form.show();
         SearchSorted(w);
         std::vector<std::vector<std::string>> started;
-        w.Form.EditorStarter = [&](const std::vector<std::string>& argv) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>& argv) {
             started.push_back(argv);
             return true;
         };
-        w.Form.ProgramData.EditorCommand = "myedit $E +$L:$C \"$G\"";
-        w.Form.FileListBox->SelectRow(1);
-        QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Return);
+        w.Form.ProgramData().EditorCommand = "myedit $E +$L:$C \"$G\"";
+        w.Form.FileListBox()->SelectRow(1);
+        QTest::keyClick(w.Form.FileListBox()->Details(), Qt::Key_Return);
         const std::vector<std::string> beta = {"myedit", Path("beta.txt"), "+2:5", "hello"};
         QCOMPARE(int(started.size()), 1);
         QCOMPARE(started[0], beta);
 
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         w.Form.PopupMenuPopup();
         QVERIFY(w.Form.PopupItem("PopupEdit")->isVisible());
         QVERIFY(w.Form.PopupItem("PopupEdit")->isEnabled());
@@ -415,9 +416,9 @@ private slots:
         QCOMPARE(started[1][2], std::string("+1:1"));
 
         // Not while a view loads; a temporary ZIP copy is refused with a note.
-        w.Form.ProgramData.RunState = RunStateLoadingView;
+        w.Form.ProgramData().RunState = RunStateLoadingView;
         w.Form.PopupEditClick();
-        w.Form.ProgramData.RunState = RunStateIdle;
+        w.Form.ProgramData().RunState = RunStateIdle;
         QCOMPARE(int(started.size()), 2);
         w.Form.HTMLWindowHotSpotClick(
             QString::fromStdString(OpenFileLink("/tmp/~LINTROVE.TMP/member.txt", 3, 1)));
@@ -441,13 +442,13 @@ private slots:
         w.Search(tree.path().toStdString(), "hello");
         QCOMPARE(w.Rows(), 1);
         std::vector<std::vector<std::string>> started;
-        w.Form.EditorStarter = [&](const std::vector<std::string>& argv) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>& argv) {
             started.push_back(argv);
             return true;
         };
-        w.Form.ProgramData.EditorCommand = "ed +$L:$C $E";
-        w.Form.FileListBox->SelectRow(0);
-        QTest::keyClick(w.Form.FileListBox->Details(), Qt::Key_Return);
+        w.Form.ProgramData().EditorCommand = "ed +$L:$C $E";
+        w.Form.FileListBox()->SelectRow(0);
+        QTest::keyClick(w.Form.FileListBox()->Details(), Qt::Key_Return);
         w.Form.HTMLWindowHotSpotClick(QString::fromStdString(OpenFileLink(path, 4, 5)));
         QCOMPARE(int(started.size()), 2);
         QCOMPARE(started[0], (std::vector<std::string>{"ed", "+3:5", path}));
@@ -461,9 +462,9 @@ private slots:
         qputenv("LINTROVE_ARGV_FILE", argvFile.toUtf8());
         TTestWindow w;
         const std::string odd = WriteFile(*Files, "a b's \"x\".txt", "text\n");
-        w.Form.ProgramData.EditorCommand =
+        w.Form.ProgramData().EditorCommand =
             std::string("\"") + LINTROVE_ARGV_RECORDER + "\" $E +$L:$C";
-        emit w.Form.HTMLWindow->HotSpotClick(QString::fromStdString(OpenFileLink(odd, 42, 7)));
+        emit w.Form.HTMLWindow()->HotSpotClick(QString::fromStdString(OpenFileLink(odd, 42, 7)));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(argvFile), 5000);
         qunsetenv("LINTROVE_ARGV_FILE");
         std::vector<std::string> argv;
@@ -483,34 +484,34 @@ private slots:
         std::vector<std::unique_ptr<TFileData>> records;
         records.push_back(Member(archive, "member.txt"));
         w.List(std::move(records));
-        w.Form.FileListBox->SelectRow(0);
+        w.Form.FileListBox()->SelectRow(0);
         QTemporaryDir out;
         QString folder = out.path();
         QStringList browsed;
-        w.Form.UnzipFolderChooser = [&](QWidget*, const QString& initial) {
+        w.Form.Services().UnzipFolderChooser = [&](QWidget*, const QString& initial) {
             browsed << initial;
             return folder;
         };
         bool replace = false;
         int asked = 0;
-        w.Form.ReplaceExistingQuestion = [&](QWidget*) {
+        w.Form.Services().ReplaceExistingQuestion = [&](QWidget*) {
             ++asked;
             return replace;
         };
         QStringList alerts, opened;
-        w.Form.Alert = [&](const QString& title, const QString& text, bool) {
+        w.Form.Services().Alert = [&](const QString& title, const QString& text, bool) {
             alerts << title + "|" + text;
         };
-        w.Form.OpenWithProgram = [&](const std::string& path) {
+        w.Form.Services().OpenWithProgram = [&](const std::string& path) {
             opened << QString::fromStdString(path);
             return OpenSucceeded;
         };
         std::vector<std::vector<std::string>> edited;
-        w.Form.EditorStarter = [&](const std::vector<std::string>& argv) {
+        w.Form.Services().EditorStarter = [&](const std::vector<std::string>& argv) {
             edited.push_back(argv);
             return true;
         };
-        w.Form.ProgramData.EditorCommand = "ed +$L $E";
+        w.Form.ProgramData().EditorCommand = "ed +$L $E";
         const QString extracted = out.filePath("member.txt");
         const QString notExtracted = "Error|An error occured: The file was not extracted.";
 
@@ -552,17 +553,17 @@ private slots:
     void programFilesComeFromTheProgramFilesFolder() {
         TTestWindow w;
         const std::string folder = ProgramFilesFolder();
-        QCOMPARE(w.Form.ProgramData.ProgramFolder, folder);
-        QCOMPARE(w.Form.Host->ProgramFolder(), folder);
-        QCOMPARE(w.Form.ProgramData.HelpFile, JoinPath(folder, "help"));
+        QCOMPARE(w.Form.ProgramData().ProgramFolder, folder);
+        QCOMPARE(w.Form.Host()->ProgramFolder(), folder);
+        QCOMPARE(w.Form.ProgramData().HelpFile, JoinPath(folder, "help"));
         // The build tree holds the icons beside the program.
         QVERIFY(QFile::exists(QString::fromStdString(folder + "/icons/lintrove-256.png")));
         QVERIFY(!w.Form.windowIcon().isNull());
         QVERIFY(w.Form.windowIcon().availableSizes().contains(QSize(256, 256)));
         // The replace criteria's Help opens its page from there.
-        w.Form.ReplaceDlg->HelpBtnClick();
-        QVERIFY(w.Form.HelpWindow->isVisible());
-        QVERIFY(w.Form.HelpWindow->Browser->source().toLocalFile().endsWith(
+        w.Form.ReplaceDlg()->HelpBtnClick();
+        QVERIFY(w.Form.HelpWindow()->isVisible());
+        QVERIFY(w.Form.HelpWindow()->Browser->source().toLocalFile().endsWith(
             "/help/html/repl-dialog.htm"));
     }
 
@@ -579,13 +580,13 @@ private slots:
         for (int i = 0; i < 20; ++i)
             WriteFile(*Files, QString("more%1.txt").arg(i), "hello\n");
         QStringList during;
-        w.Form.OnPump = [&] {
-            if (w.Form.ProgramData.RunState != RunStateSearching || w.Rows() < 1) return;
+        w.Form.Services().OnPump = [&] {
+            if (w.Form.ProgramData().RunState != RunStateSearching || w.Rows() < 1) return;
             for (const char* name :
                  {"SaveSearchButton", "SaveSearchMenuItem", "PrintButton", "PrintMenuItem",
                   "PrintSetupMenuItem", "ReplaceButton", "ReplaceMenuItem"})
                 during << QString("%1=%2").arg(name).arg(w.Enabled(name));
-            w.Form.OnPump = nullptr;
+            w.Form.Services().OnPump = nullptr;
         };
         w.Search(Files->path().toStdString(), "hello");
         QCOMPARE(during, QStringList({"SaveSearchButton=0", "SaveSearchMenuItem=0", "PrintButton=0",

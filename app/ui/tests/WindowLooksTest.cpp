@@ -59,7 +59,7 @@ void UseTheme(const QString& folder, const QString& name) {
 }
 
 QTreeView* Details(TTestWindow& w) {
-    return w.Form.FileListBox->Details();
+    return w.Form.FileListBox()->Details();
 }
 
 QIcon RowIcon(TTestWindow& w, const QString& name) {
@@ -165,12 +165,12 @@ private slots:
             WriteZip(Files->filePath("pack.zip").toStdString(), "member.txt", "a zipped needle\n"));
         TTestWindow w;
         w.Form.show();
-        w.Form.SearchData.SearchZips = true;
+        w.Form.SearchData().SearchZips = true;
         w.Search(Files->path().toStdString(), "needle", "*.*");
         QVERIFY(w.Errors.isEmpty());
         const int member = w.Names().indexOf("member.txt");
         QVERIFY(member >= 0);
-        QVERIFY(w.Form.FileListBox->Model()->Record(member)->InZip);
+        QVERIFY(w.Form.FileListBox()->Model()->Record(member)->InZip);
         QCOMPARE(Picture(RowIcon(w, "member.txt"), 16), Picture(GlyphIcon(TGlyph::Archive), 16));
         QCOMPARE(Picture(RowIcon(w, "plain.txt"), 16), Picture(GlyphIcon(TGlyph::TextFile), 16));
     }
@@ -237,9 +237,9 @@ private slots:
             QCOMPARE(header->sortIndicatorOrder(), step.order);
         }
         // A click that sorts nothing (a view is loading) leaves the indicator.
-        w.Form.ProgramData.RunState = RunStateLoadingView;
+        w.Form.ProgramData().RunState = RunStateLoadingView;
         click(ColumnSize);
-        w.Form.ProgramData.RunState = RunStateIdle;
+        w.Form.ProgramData().RunState = RunStateIdle;
         QCOMPARE(header->sortIndicatorSection(), int(ColumnMatches));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         w.Form.grab().save("/tmp/lintrove-looks-sorted.png");

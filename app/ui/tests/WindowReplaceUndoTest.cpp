@@ -77,11 +77,11 @@ private slots:
 
     void previewShowsEveryChangedLineAndTheRefusalsAndChangesNothing() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = true;
+        w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         int questions = 0;
-        w.Form.ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
-                                    const std::string&) {
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+                                               const std::string&) {
             ++questions;
             return TConfirmAnswer::Yes;
         };
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(w.Form.DetailsText(1), QString("Replace preview"));
         QCOMPARE(w.Form.StatusText(), QString("Replace preview complete."));
         // The replaced text and the replacements are marked as matches are.
-        const std::string html = ReadBytes(w.Form.HTMLWin->DocumentFileName());
+        const std::string html = ReadBytes(w.Form.HTMLWin()->DocumentFileName());
         QVERIFY(html.find(">hello<") != std::string::npos);
         QVERIFY(html.find(">bye<") != std::string::npos);
         QVERIFY(html.find("&lt;b&gt;") != std::string::npos);
@@ -120,9 +120,9 @@ private slots:
 
     void assistantPreviewsTheSelectedFileOnly() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = false;
+        w.Form.ProgramData().ExpertMode = false;
         SearchSorted(w);
-        w.Form.FileListBox->SelectRow(1);
+        w.Form.FileListBox()->SelectRow(1);
         w.Form.FindSelectedFile();
         w.DialogResult = [](QDialog& dialog) {
             auto* dlg = qobject_cast<TReplaceWizardDlg*>(&dialog);
@@ -146,7 +146,7 @@ private slots:
 
     void undoLastReplaceRestoresTheFilesAndIsEnabledOnlyWithARunToUndo() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = true;
+        w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         QVERIFY(!w.Enabled("UndoReplaceMenuItem"));
         ::chmod(Path("beta.txt").c_str(), 0640);
@@ -172,8 +172,8 @@ private slots:
 
     void aRunPastTheJournalsLimitAsksFirst() {
         TTestWindow w;
-        w.Form.ProgramData.ExpertMode = true;
-        w.Form.ReplaceData.UndoLimitMB = 0;
+        w.Form.ProgramData().ExpertMode = true;
+        w.Form.ReplaceData().UndoLimitMB = 0;
         SearchSorted(w);
         w.DialogResult = Criteria("Finish", true);
         w.Answer = false;

@@ -81,7 +81,7 @@ private slots:
             w.Form.DetailsText(0),
             QString("'hello' in *.txt: 3 matches in 2 files. 3 files searched. 0 files skipped."));
         QVERIFY(w.Form.DetailsText(1).contains("Kb searched in 0m"));
-        QCOMPARE(w.Form.ProgramData.RunState, uint8_t(0));
+        QCOMPARE(w.Form.ProgramData().RunState, uint8_t(0));
         QVERIFY(w.Enabled("StartButton"));
         QVERIFY(!w.Enabled("StopButton"));
         QVERIFY(w.Enabled("SearchAgainButton"));
@@ -100,8 +100,8 @@ private slots:
         TTestWindow w;
         w.Form.show();
         QStringList states;
-        w.Form.OnPump = [&] {
-            if (w.Form.ProgramData.RunState != 1 || w.Rows() < 2) return;
+        w.Form.Services().OnPump = [&] {
+            if (w.Form.ProgramData().RunState != 1 || w.Rows() < 2) return;
             // What the toolbar offers while the search runs.
             for (const char* name :
                  {"StartButton", "NewSearchButton", "OpenSearchButton", "SearchAgainButton",
@@ -110,7 +110,7 @@ private slots:
                 states << QString("%1=%2").arg(name).arg(w.Enabled(name));
             QVERIFY(!w.Form.close()); // refused while busy
             w.Form.Command("StopButton")->trigger();
-            w.Form.OnPump = nullptr;
+            w.Form.Services().OnPump = nullptr;
         };
         w.Search(Files->path().toStdString(), "hello");
         QCOMPARE(states,
@@ -134,23 +134,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
         // Painted at the first pump and at the end only, however slow the
         // machine: the count below does not depend on the run's speed.
-        w.Form.StatusIntervalMs = 60'000;
+        w.Form.SetStatusIntervalMs(60'000);
         TPaintCounter status(w.Form.findChild<QLabel*>("StatusPanel0"));
-        TPaintCounter progress(w.Form.ProgressBar);
+        TPaintCounter progress(w.Form.ProgressBar());
         // Every call is taken at once; what the screen shows may lag behind.
         QStringList seen;
         int lagging = 0;
-        w.Form.OnPump = [&] {
-            if (w.Form.ProgramData.RunState != 1) return;
+        w.Form.Services().OnPump = [&] {
+            if (w.Form.ProgramData().RunState != 1) return;
             seen << w.Form.StatusText();
-            if (w.Form.ProgressPosition() != w.Form.SearchStats.FilesSearched) ++lagging;
+            if (w.Form.ProgressPosition() != w.Form.SearchStats().FilesSearched) ++lagging;
         };
-        w.Form.SearchData.SearchString = "hello";
-        w.Form.SearchData.SetFileSpecs("*.txt");
-        w.Form.SearchData.SetFolders("\"" + Files->path().toStdString() + "\"");
-        w.Form.SearchData.RecurseSubdirectories = false;
-        w.Form.SearchData.CountFilesFirst = true;
-        w.Form.SearchData.SearchMode = 2;
+        w.Form.SearchData().SearchString = "hello";
+        w.Form.SearchData().SetFileSpecs("*.txt");
+        w.Form.SearchData().SetFolders("\"" + Files->path().toStdString() + "\"");
+        w.Form.SearchData().RecurseSubdirectories = false;
+        w.Form.SearchData().CountFilesFirst = true;
+        w.Form.SearchData().SearchMode = 2;
         w.Form.Command("StartButton")->trigger();
         QCOMPARE(w.Rows(), files + 2);
         QVERIFY(!seen.isEmpty());
@@ -169,8 +169,8 @@ private slots:
                      .arg(files + 2));
         QCOMPARE(Painted(w.Form, "DetailsPanel1"), w.Form.DetailsText(1));
         QVERIFY(w.Form.DetailsText(1).contains("Kb searched in 0m"));
-        QCOMPARE(w.Form.ProgressBar->maximum(), files + 3);
-        QCOMPARE(w.Form.ProgressBar->value(), 0);
+        QCOMPARE(w.Form.ProgressBar()->maximum(), files + 3);
+        QCOMPARE(w.Form.ProgressBar()->value(), 0);
         QCOMPARE(w.Form.ProgressPosition(), 0);
         // Idle again, a text shows at once.
         w.Form.SetStatusText("Ready");
@@ -182,9 +182,9 @@ private slots:
             WriteFile(*Files, QString("many%1.txt").arg(i), "hello\nhello\n");
         TTestWindow w;
         w.Form.show();
-        w.Form.PumpIntervalMs = 20; // as the window runs
+        w.Form.SetPumpIntervalMs(20); // as the window runs
         int pumps = 0;
-        w.Form.OnPump = [&] {
+        w.Form.Services().OnPump = [&] {
             if (++pumps == 1) w.Form.Command("StopButton")->trigger();
         };
         w.Search(Files->path().toStdString(), "hello");
@@ -207,8 +207,8 @@ private slots:
         QAction* stop = w.Form.Command("StopMenuItem");
         int pumps = 0;
         bool shown = false;
-        w.Form.OnPump = [&] {
-            if (w.Form.ProgramData.RunState != 1) return;
+        w.Form.Services().OnPump = [&] {
+            if (w.Form.ProgramData().RunState != 1) return;
             ++pumps;
             if (pumps == 1) search->popup(w.Form.mapToGlobal(QPoint(40, 40)));
             if (pumps == 3 && search->isVisible()) {
@@ -230,19 +230,19 @@ private slots:
         TTestWindow w;
         w.Form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.Form));
-        w.Form.StatusIntervalMs = 0; // rows reach the list at every pump
-        QTreeView* list = w.Form.FileListBox->Details();
+        w.Form.SetStatusIntervalMs(0); // rows reach the list at every pump
+        QTreeView* list = w.Form.FileListBox()->Details();
         bool clicked = false;
         int selectedDuringRun = -1;
-        w.Form.OnPump = [&] {
-            if (clicked || w.Form.ProgramData.RunState != 1) return;
-            if (w.Form.FileListBox->Model()->rowCount() < 2) return;
+        w.Form.Services().OnPump = [&] {
+            if (clicked || w.Form.ProgramData().RunState != 1) return;
+            if (w.Form.FileListBox()->Model()->rowCount() < 2) return;
             clicked = true;
-            const QRect row = list->visualRect(w.Form.FileListBox->Model()->index(1, 0));
+            const QRect row = list->visualRect(w.Form.FileListBox()->Model()->index(1, 0));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-            selectedDuringRun = w.Form.FileListBox->SelectedRow();
+            selectedDuringRun = w.Form.FileListBox()->SelectedRow();
             // The click selects, but starts no view while the search writes.
-            QCOMPARE(w.Form.ViewMode, 0);
+            QCOMPARE(w.Form.View().ViewMode(), 0);
             QCOMPARE(w.Form.DetailsText(1), QString());
         };
         w.Search(Files->path().toStdString(), "hello");
@@ -250,32 +250,31 @@ private slots:
         QCOMPARE(selectedDuringRun, 1);
         QCOMPARE(w.Form.StatusText(), QString("Search complete"));
         QCOMPARE(w.Rows(), 42);
-        QVERIFY(w.Form.ProgramData.SelectedItem == nullptr);
+        QVERIFY(w.Form.ProgramData().SelectedItem == nullptr);
     }
 
     void invertedRunKeepsReplaceOffAndSearchAgainUsesTheList() {
         TTestWindow w;
-        w.Form.SetAvailable("ReplaceButton", true);
         w.Search(Files->path().toStdString(), "hello");
         QVERIFY(w.Enabled("ReplaceButton"));
-        w.Form.SearchData.Invert = true;
+        w.Form.SearchData().Invert = true;
         w.Form.Command("StartButton")->trigger();
-        QVERIFY(w.Form.LastRunInverted);
+        QVERIFY(w.Form.LastRunInverted());
         QVERIFY(!w.Enabled("ReplaceButton"));
         // The gate follows the run, not a later edit of the parameters.
-        w.Form.SearchData.Invert = false;
+        w.Form.SearchData().Invert = false;
         w.Form.UpdateCommandStates();
         QVERIFY(!w.Enabled("ReplaceButton"));
 
         // Search again: the dialog of the mode, then only the listed files.
-        w.Form.SearchData.Invert = false;
+        w.Form.SearchData().Invert = false;
         w.Search(Files->path().toStdString(), "hello");
-        w.Form.SearchData.SearchString = "again";
+        w.Form.SearchData().SearchString = "again";
         w.DialogResult = [](QDialog&) { return int(QDialog::Accepted); };
         w.Form.Command("SearchAgainButton")->trigger();
         QCOMPARE(w.Dialogs.last(), QString("SearchWizardDlg"));
         QCOMPARE(w.Names(), QStringList({"alpha.txt"}));
-        w.Form.ProgramData.ExpertMode = true;
+        w.Form.ProgramData().ExpertMode = true;
         w.DialogResult = nullptr; // cancelled: nothing runs
         w.Form.Command("NewSearchButton")->trigger();
         QCOMPARE(w.Dialogs.last(), QString("SearchDlg"));
@@ -315,20 +314,20 @@ private slots:
         for (QString a : arguments)
             params.push_back(a.replace("FOLDER", Files->path()).toStdString());
         TTestWindow w(true, params);
-        w.Form.ProgramData.ExpertMode = expert;
-        w.Form.ProgramData.ShowDlgOnStart = showDlgOnStart;
+        w.Form.ProgramData().ExpertMode = expert;
+        w.Form.ProgramData().ShowDlgOnStart = showDlgOnStart;
         w.Form.show();
-        QTRY_VERIFY(!w.Form.SplashTimer->isActive());
+        QTRY_VERIFY(!w.Form.SplashTimer()->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(w.Dialogs.join(","), dialog, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(w.Rows(), rows, 5000);
         if (arguments.value(0).startsWith("-F")) {
             // The search ran with the defaults.
-            QCOMPARE(w.Form.SearchData.SearchString, std::string("Not specified"));
+            QCOMPARE(w.Form.SearchData().SearchString, std::string("Not specified"));
             QCOMPARE(w.Form.StatusText(), QString("Search complete"));
             QVERIFY(w.Form.DetailsText(0).startsWith("'Not specified' in "));
         }
         if (arguments.value(0) == "-PFOLDER") {
-            QCOMPARE(w.Form.SearchData.Folders, TStringList({Files->path().toStdString()}));
+            QCOMPARE(w.Form.SearchData().Folders, TStringList({Files->path().toStdString()}));
         }
     }
 
@@ -346,18 +345,18 @@ private slots:
         }
         TTestWindow w(true, {"-F" + par});
         w.Form.show();
-        QTRY_VERIFY(!w.Form.SplashTimer->isActive());
+        QTRY_VERIFY(!w.Form.SplashTimer()->isActive());
         QTRY_COMPARE(w.Names(), QStringList({"alpha.txt"}));
-        QCOMPARE(w.Form.DataINI.FileName, par);
+        QCOMPARE(w.Form.DataINI().FileName, par);
     }
 
     void newWindowStartsIdleAndIsStartedWithTheMarker() {
         TTestWindow secondary(false, {"hello", "*.txt", Files->path().toStdString()});
-        secondary.Form.ProgramData.ExpertMode = false; // would show the assistant
+        secondary.Form.ProgramData().ExpertMode = false; // would show the assistant
         secondary.Form.show();
         // The start-up step runs when the timer fires: once it has fired,
         // the step is over and has opened nothing.
-        QTRY_VERIFY(!secondary.Form.SplashTimer->isActive());
+        QTRY_VERIFY(!secondary.Form.SplashTimer()->isActive());
         QVERIFY(secondary.Dialogs.isEmpty());
         QCOMPARE(secondary.Rows(), 0);
         QCOMPARE(secondary.Form.StatusText(), QString("Ready"));
@@ -369,17 +368,17 @@ private slots:
 
     void trayNoticeWhenTheSearchEndsMinimised() {
         TTestWindow w;
-        w.Form.WindowHidden = true;
+        w.Form.SetWindowHidden(true);
         w.Search(Files->path().toStdString(), "hello");
-        QCOMPARE(w.Form.TaskIconTip, QString("Lintrove search complete"));
+        QCOMPARE(w.Form.TaskIconTip(), QString("Lintrove search complete"));
     }
 
     void aFolderThatIsMissingIsReportedAndTheRunGoesOn() {
         TTestWindow w;
-        w.Form.SearchData.SearchString = "hello";
-        w.Form.SearchData.SetFileSpecs("*.txt");
-        w.Form.SearchData.SetFolders("/no/such/folder \"" + Files->path().toStdString() + "\"");
-        w.Form.SearchData.SearchMode = 2;
+        w.Form.SearchData().SearchString = "hello";
+        w.Form.SearchData().SetFileSpecs("*.txt");
+        w.Form.SearchData().SetFolders("/no/such/folder \"" + Files->path().toStdString() + "\"");
+        w.Form.SearchData().SearchMode = 2;
         w.Form.Command("StartButton")->trigger();
         QCOMPARE(int(w.Messages.size()), 1);
         QCOMPARE(w.Messages[0].Caption, QString("Search Error"));
@@ -392,21 +391,25 @@ private slots:
         QTemporaryDir program;
         QDir(program.path()).mkpath("help");
         WriteFile(program, "help/index.htm", "<html><body><h1>Lintrove help</h1></body></html>");
-        w.Form.ProgramData.HelpFile = program.filePath("help").toStdString();
+        w.Form.ProgramData().HelpFile = program.filePath("help").toStdString();
         w.Form.Command("HelpButton")->trigger();
-        QVERIFY(w.Form.HelpWindow->isVisible());
-        QVERIFY(w.Form.HelpWindow->findChild<QTextBrowser*>("HelpBrowser")
+        QVERIFY(w.Form.HelpWindow()->isVisible());
+        QVERIFY(w.Form.HelpWindow()
+                    ->findChild<QTextBrowser*>("HelpBrowser")
                     ->toPlainText()
                     .contains("Lintrove help"));
         w.Form.ShowHelp("html/search-dialog.htm");
-        QVERIFY(w.Form.HelpWindow->findChild<QTextBrowser*>("HelpBrowser")
+        QVERIFY(w.Form.HelpWindow()
+                    ->findChild<QTextBrowser*>("HelpBrowser")
                     ->toPlainText()
                     .contains("not installed"));
     }
 
     void anExceptionInACommandIsReportedNotPropagated() {
         TTestWindow w;
-        w.Form.OpenUrl = [](const QUrl&) -> bool { throw std::runtime_error("opener broke"); };
+        w.Form.Services().OpenUrl = [](const QUrl&) -> bool {
+            throw std::runtime_error("opener broke");
+        };
         w.Form.PopupItem("OpenInBrowser")->trigger();
         QCOMPARE(w.Errors, QStringList({"opener broke"}));
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "output/HTMLWin.h"
+#include "output/ViewController.h"
 #include "platform/dates/DateTime.h"
 #include "ui/FileListBox.h"
 #include "ui/HTMLWindow.h"
@@ -35,26 +36,27 @@ struct TMessageRecord {
 class TTestWindow {
 public:
     explicit TTestWindow(bool primary = true, TStringList commandLine = {}) : Form(primary) {
-        Form.CommandLine = std::move(commandLine);
-        Form.PumpIntervalMs = 0;
-        Form.ProgramData.ExitConfirm = false;
-        Form.AskYesNo = [this](const QString& caption, const QString& text) {
+        Form.CommandLine() = std::move(commandLine);
+        Form.SetPumpIntervalMs(0);
+        Form.ProgramData().ExitConfirm = false;
+        Form.Services().AskYesNo = [this](const QString& caption, const QString& text) {
             Questions << caption + "|" + text;
             return Answer;
         };
-        Form.ReportError = [this](const QString& text) { Errors << text; };
-        Form.Message = [this](const QString& c, const QString& t, const QString& x) {
+        Form.Services().ReportError = [this](const QString& text) { Errors << text; };
+        Form.Services().Message = [this](const QString& c, const QString& t, const QString& x) {
             Messages.push_back({c, t, x});
         };
-        Form.ExecDialog = [this](QDialog& dialog) {
+        Form.Services().ExecDialog = [this](QDialog& dialog) {
             Dialogs << dialog.objectName();
             return DialogResult ? DialogResult(dialog) : int(QDialog::Rejected);
         };
-        Form.OpenUrl = [this](const QUrl& url) {
+        Form.Services().OpenUrl = [this](const QUrl& url) {
             Opened << url;
             return OpenerWorks;
         };
-        Form.StartProgram = [this](const QString& program, const QStringList& arguments) {
+        Form.Services().StartProgram = [this](const QString& program,
+                                              const QStringList& arguments) {
             Started << program + " " + arguments.join(' ');
             return true;
         };
@@ -63,14 +65,14 @@ public:
     // Runs a search of folder for text in the files of specs.
     void Search(const std::string& folder, const std::string& text,
                 const std::string& specs = "*.txt") {
-        Form.SearchData.SearchString = text;
-        Form.SearchData.SetFileSpecs(specs);
-        Form.SearchData.SetFolders("\"" + folder + "\"");
-        Form.SearchData.RecurseSubdirectories = false;
-        Form.SearchData.CountFilesFirst = false;
-        Form.SearchData.SearchMode = 2;
-        Form.SearchData.Invert = false;
-        Form.ProgramData.OMWAS = false;
+        Form.SearchData().SearchString = text;
+        Form.SearchData().SetFileSpecs(specs);
+        Form.SearchData().SetFolders("\"" + folder + "\"");
+        Form.SearchData().RecurseSubdirectories = false;
+        Form.SearchData().CountFilesFirst = false;
+        Form.SearchData().SearchMode = 2;
+        Form.SearchData().Invert = false;
+        Form.ProgramData().OMWAS = false;
         Form.Command("StartButton")->trigger();
     }
 
@@ -78,18 +80,18 @@ public:
     // as a search would, without one.
     void List(std::vector<std::unique_ptr<TFileData>> records) {
         Form.ClearResults();
-        Form.FileList.ClearAll();
+        Form.FileList().ClearAll();
         for (auto& r : records) {
             TFileData* raw = r.get();
-            Form.FileList.Add(std::move(r));
+            Form.FileList().Add(std::move(r));
             Form.AddFileRow(raw);
         }
         Form.UpdateCommandStates();
     }
 
-    int Rows() const { return Form.FileListBox->Model()->Count(); }
+    int Rows() const { return Form.FileListBox()->Model()->Count(); }
     QString Cell(int row, int column) const {
-        return TResultsModel::CellText(*Form.FileListBox->Model()->Record(row), column);
+        return TResultsModel::CellText(*Form.FileListBox()->Model()->Record(row), column);
     }
     QStringList Names() const {
         QStringList names;
@@ -98,10 +100,10 @@ public:
         return names;
     }
     bool Enabled(const char* name) const { return Form.Command(name)->isEnabled(); }
-    QString Shown() const { return Form.HTMLWindow->toPlainText(); }
+    QString Shown() const { return Form.HTMLWindow()->toPlainText(); }
 
     TMainForm Form;
-    QAbstractItemModelTester ModelTester{Form.FileListBox->Model(),
+    QAbstractItemModelTester ModelTester{Form.FileListBox()->Model(),
                                          QAbstractItemModelTester::FailureReportingMode::Fatal};
     QStringList Questions, Errors, Dialogs, Started;
     std::vector<TMessageRecord> Messages;
