@@ -424,8 +424,9 @@ bool TRegMatcher::TryAt(uint32_t start, TRegMatch& match) {
     }
 }
 
-// The designed search: the MustText pre-check, then one attempt for Anchored,
-// the occurrences of FirstChar, or every position up to and including the end.
+// The search with the three hints only: the MustText pre-check, then one
+// attempt for Anchored, the occurrences of FirstChar, or every position up to
+// and including the end.
 int TRegMatcher::RunPlain(TRegMatch& match) {
     const TRegProgram& p = Program;
     if (p.MustText >= 0) {

@@ -79,7 +79,8 @@ TRegMatchOptions Options(TRegMemo memo, bool aids = true) {
     return options;
 }
 
-// Every way through the matcher gives the designed span.
+// Every way through the matcher gives the same span: the leftmost start, with
+// alternatives tried left to right and repeats greedily.
 TEST(RegMatcher, EveryModeGivesTheTableSpans) {
     const TRegMatchOptions modes[] = {Options(TRegMemo::Off, false), Options(TRegMemo::Off),
                                       Options(TRegMemo::Lazy), Options(TRegMemo::Always),
@@ -106,7 +107,7 @@ struct TGroupCase {
 
 // A group's positions are set when everything after it has matched, and only
 // if still unset, so a repeated group keeps its last iteration.
-TEST(RegMatcher, GroupPositionsFollowTheDesignedRule) {
+TEST(RegMatcher, AGroupKeepsThePositionsOfItsLastIteration) {
     const TGroupCase cases[] = {
         {"(a|ab)(c|bcd)(d*)", "abcd", {{0, 1}, {1, 4}, {4, 4}}},
         {"(ab)+", "xababab", {{5, 7}, {-1, -1}, {-1, -1}}},
@@ -186,7 +187,8 @@ std::string Run4095(const std::string& tail) {
 
 // Patterns whose plain backtracking is exponential in the run of a's: with the
 // memo each (node, position) pair is entered at most once, so the work is
-// bounded by nodes x positions, and the span is the designed one.
+// bounded by nodes x positions, and the span is the one plain backtracking
+// gives.
 TEST(RegMatcher, CatastrophicPatternsFinishWithinNodesTimesPositions) {
     const TCatastrophe cases[] = {
         {"(a|aa)*b", Run4095("xb"), {4094, 4095}},
