@@ -197,6 +197,7 @@ void TRegMatcher::StartMemo() {
     if (Program.MemoSlots == 0) return; // nothing can be reached twice at one position
     const uint64_t bits = static_cast<uint64_t>(Program.MemoSlots) * (uint64_t{TextLength()} + 1);
     MemoHashed = bits > MaxMemoBits;
+    Stats.MemoLossy = MemoHashed;
     const size_t words = MemoHashed ? HashedMemoEntries : static_cast<size_t>((bits + 63) / 64);
     if (State.Memo.size() < words) State.Memo.resize(words);
     Memo = State.Memo.data();

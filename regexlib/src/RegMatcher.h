@@ -32,6 +32,7 @@ struct TRegRunStats {
     uint64_t Steps = 0;    // nodes entered
     uint64_t Failures = 0; // attempts of a node that failed
     bool MemoUsed = false;
+    bool MemoLossy = false; // the memo was the hash table that forgets pairs when full
 };
 
 struct TRegMatchOptions {

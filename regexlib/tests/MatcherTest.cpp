@@ -213,6 +213,62 @@ TEST(RegMatcher, CatastrophicPatternsFinishWithinNodesTimesPositions) {
     }
 }
 
+// Ends a run once it has failed more than Limit attempts (the matcher asks
+// every PATX32_STOP_INTERVAL of them), so a run that does not stay within
+// its bound ends stopped instead of running on.
+struct TFailureBound {
+    uint64_t Limit = 0;
+    uint64_t Asked = 0;
+};
+
+int32_t StopPastBound(void* context) {
+    auto& bound = *static_cast<TFailureBound*>(context);
+    return ++bound.Asked * PATX32_STOP_INTERVAL > bound.Limit ? 1 : 0;
+}
+
+// A text so long that the memo's bits (nodes x positions) pass its limit: the
+// memo becomes a hash table of fixed size that forgets a pair when another
+// takes its entry, and these runs enter more pairs than it holds. A forgotten
+// pair is only tried again, never failed wrongly, so the spans stay those of
+// the exact memo and the work stays within a small multiple of the nodes x
+// positions of the pattern that does the work.
+TEST(RegMatcher, TheLossyMemoOfALongTextKeepsTheSpanAndBoundsTheWork) {
+    // Memo rows that cost nothing: an alternative that fails at its first
+    // character, with a row per repeat.
+    std::string rows = "|c";
+    for (int i = 0; i < 70; ++i)
+        rows += "x*";
+    const int64_t n = int64_t{1} << 20;
+    const std::string run(static_cast<size_t>(n), 'a');
+    const struct {
+        const char* Working; // the part of the pattern that does the work
+        std::string Text;
+        TSpan Expected;
+    } cases[] = {
+        {.Working = "(a|aa)*b", .Text = run + "xb", .Expected = {n + 1, n + 2}},
+        // The match at the start, after the first alternative failed on every
+        // way through the run.
+        {.Working = "((a|aa)*y|a*)c", .Text = run + "c", .Expected = {0, n + 1}},
+        {.Working = "(a+)+b", .Text = run, .Expected = {}},
+    };
+    for (const auto& c : cases) {
+        auto program = Compile(c.Working + rows);
+        ASSERT_NE(program, nullptr);
+        const uint64_t bound = 8 * Compile(c.Working)->Nodes.size() * (c.Text.size() + 1);
+        for (TRegMemo memo : {TRegMemo::Lazy, TRegMemo::Always}) {
+            TRegRunStats stats;
+            TFailureBound failures{.Limit = bound};
+            TRegMatchOptions options = Options(memo);
+            options.Stats = &stats;
+            options.StopRequested = StopPastBound;
+            options.StopContext = &failures;
+            EXPECT_EQ(Match(*program, c.Text, options), c.Expected) << c.Working;
+            EXPECT_TRUE(stats.MemoLossy) << c.Working;
+            EXPECT_LT(stats.Steps, bound) << c.Working;
+        }
+    }
+}
+
 // On texts short enough for plain backtracking, the memo changes nothing but
 // the amount of work.
 TEST(RegMatcher, MemoKeepsSpansAndCutsWorkOnShortCatastrophes) {
