@@ -1,6 +1,7 @@
 // MatcherTest.cpp - the matcher run directly on compiled programs: spans with
 // the failure memo off, lazy and always on (and without the search aids), group
-// positions, the hints, and bounded work on catastrophic patterns.
+// positions, the hints, and bounded work on catastrophic patterns, the lossy
+// memo of long texts included.
 #include "MatchCases.h"
 #include "RegCompiler.h"
 #include "RegMatcher.h"
