@@ -649,10 +649,11 @@ private:
         if (KeepBackup) Host.WriteMessageLine(BackupCreatedText + BackupName);
     }
 
-    // The file searched is the file at the path: the device and inode, size
-    // and time of last write the search recorded. A file newer or of another
-    // size is simply changed; one just like the searched file that is not
-    // it is named as such.
+    // Nothing when st is the file searched (the device and inode, size and
+    // time of last write the search recorded) and nameOk; else why not, for
+    // RefuseChanged: a file newer or of another size is simply changed
+    // (nullptr), one just like the searched file that is not it is named as
+    // such.
     std::optional<const char*> NotAsSearched(const struct stat& st, bool nameOk) const {
         const bool asSearched =
             static_cast<int64_t>(st.st_size) == File.Size &&
@@ -666,7 +667,7 @@ private:
     }
     // Nothing reaches the original unless it is still the file that was read
     // (the confirmation may have been open while another program saved it,
-    // or put another file in its place).
+    // or put another file in its place): nothing when it is, else why not.
     std::optional<const char*> NotAsRead() const {
         struct stat now {};
         if (::fstat(In.Fd, &now) != 0 || now.st_nlink == 0) return nullptr;
