@@ -12,8 +12,9 @@
 # target found a crash, a leak or a time-out; prints one line per target with
 # its executions and coverage. Without -s each run draws a random seed (a
 # campaign explores afresh each time); with -s every target starts from
-# SEED, so the same build over the same corpus tries the same inputs in the
-# same order.
+# SEED and runs with address-space randomisation off where setarch allows it
+# (the compare tracing takes pointer values into its dictionary), so the
+# same build over the same corpus tries the same inputs in the same order.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../build-fuzz
@@ -32,6 +33,10 @@ done
 if [ -n "$seed" ] && ! [[ $seed =~ ^[0-9]+$ ]]; then
   echo "$0: the seed must be a number" >&2
   exit 2
+fi
+fixed=()
+if [ -n "$seed" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed=(setarch "$(uname -m)" -R)
 fi
 shift $((OPTIND - 1))
 build=$(cd "$build" && pwd) || exit 2
@@ -70,7 +75,7 @@ run_one() {
   scratch=$(mktemp -d "$base/lintrove-fuzzrun-XXXXXX")
   local seeded=()
   [ -n "$seed" ] && seeded=(-seed="$seed")
-  TMPDIR=$scratch "$build/fuzz/$t" ${seeded[@]+"${seeded[@]}"} -max_total_time="$seconds" -max_len="$(max_len "$t")" \
+  TMPDIR=$scratch ${fixed[@]+"${fixed[@]}"} "$build/fuzz/$t" ${seeded[@]+"${seeded[@]}"} -max_total_time="$seconds" -max_len="$(max_len "$t")" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$build/logs/$t.log" 2>&1
   local rc=$?

@@ -7,10 +7,11 @@
 #   scripts/fuzz-short.sh [SECONDS] [BUILD_FOLDER] [SEED]
 #                                        (defaults: 20, build-fuzz-ci, 1)
 #
-# Every target runs from the fixed random SEED: a short run over an
-# unchanged tree tries the same inputs in the same order each time (a slower
-# machine only stops earlier on the same path), so it cannot turn red by
-# chance. Long campaigns (fuzz/run.sh without -s) draw a random seed per run.
+# Every target runs from the fixed random SEED (with fixed addresses where
+# setarch allows): a short run over an unchanged tree tries the same inputs
+# in the same order each time (a slower machine only stops earlier on the
+# same path), so it cannot turn red by chance. Long campaigns (fuzz/run.sh
+# without -s) draw a random seed per run.
 #
 # The folder is its own (not build-fuzz), because each short run starts from
 # the seeds alone and removes the corpus a long campaign (fuzz/run.sh) grows.
