@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
 #include <ctime>
 #include <deque>
@@ -112,12 +111,20 @@ struct TRig {
     }
 };
 
-// A record of path with the given matches (line, start, end).
+// A match recorded without its text: the line, and the 1-based positions of
+// its first character and of the character after it.
+struct TMatchAt {
+    int32_t Line;
+    int32_t Start;
+    int32_t End;
+};
+
+// A record of path with the given matches.
 std::unique_ptr<TFileData> WithMatches(const std::string& path,
-                                       const std::vector<std::array<int, 3>>& matches) {
+                                       const std::vector<TMatchAt>& matches) {
     auto record = std::make_unique<TFileData>(DirName(path), BaseName(path));
-    for (const auto& m : matches)
-        record->Matches.Add(TMatch(m[0], 0, m[1], m[2]));
+    for (const TMatchAt& m : matches)
+        record->Matches.Add(TMatch(m.Line, 0, m.Start, m.End));
     return record;
 }
 
@@ -172,7 +179,8 @@ TEST(ReplaceInFile, ShiftKeepsLaterMatchesOfALineInPlace) {
         TestFolder folder;
         const std::string path = folder / "report.txt";
         WriteFile(path, "aaa\n");
-        auto record = WithMatches(path, {{1, 1, 2}, {1, 3, 4}});
+        auto record = WithMatches(
+            path, {{.Line = 1, .Start = 1, .End = 2}, {.Line = 1, .Start = 3, .End = 4}});
         TRig rig("XY");
         rig.Options.Confirmation = c.Confirmation;
         rig.Host.Answers.assign(c.Answers.begin(), c.Answers.end());
@@ -188,7 +196,8 @@ TEST(ReplaceInFile, TheQuestionShowsTheLineWithTheChangesAcceptedSoFar) {
     TestFolder folder;
     const std::string path = folder / "f.txt";
     WriteFile(path, "zz\naaa\n");
-    auto record = WithMatches(path, {{2, 1, 2}, {2, 3, 4}});
+    auto record =
+        WithMatches(path, {{.Line = 2, .Start = 1, .End = 2}, {.Line = 2, .Start = 3, .End = 4}});
     TRig rig("XY");
     rig.Options.Confirmation = true;
     rig.Engine.ReplaceInFile(*record);
@@ -384,7 +393,7 @@ TEST(ReplaceRun, RefusedFilesGetTheirSectionAndTheRunGoesOn) {
     WriteFile(folder / "gone.txt", "x\n");
     WriteFile(folder / "last.txt", "x\n");
     TFileList list;
-    auto binary = WithMatches(folder / "bin.dat", {{1, 1, 2}});
+    auto binary = WithMatches(folder / "bin.dat", {{.Line = 1, .Start = 1, .End = 2}});
     ASSERT_EQ(binary->FileClass, FileClassBinary);
     list.Add(std::move(binary));
     auto member = Searched(folder / "member.txt", "x");
