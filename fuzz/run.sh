@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # run.sh - runs every fuzz target (or those named) for a fixed time each.
 #
-#   fuzz/run.sh [-b BUILD] [-t SECONDS] [-j PARALLEL] [target ...]
+#   fuzz/run.sh [-b BUILD] [-t SECONDS] [-j PARALLEL] [-s SEED] [target ...]
 #
 # BUILD (default build-fuzz) must hold the built targets (cmake --build BUILD
 # --target fuzzers) - see scripts/fuzz-short.sh, which configures and builds
@@ -10,20 +10,34 @@
 # input size caps below). Crashing inputs go to BUILD/findings/<target>/ and
 # the log of each run to BUILD/logs/<target>.log. Exits non-zero when any
 # target found a crash, a leak or a time-out; prints one line per target with
-# its executions and coverage.
+# its executions and coverage. Without -s each run draws a random seed (a
+# campaign explores afresh each time); with -s every target starts from
+# SEED and runs with address-space randomisation off where setarch allows it
+# (the compare tracing takes pointer values into its dictionary), so the
+# same build over the same corpus tries the same inputs in the same order.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../build-fuzz
 seconds=60
 parallel=1
-while getopts "b:t:j:" opt; do
+seed=
+while getopts "b:t:j:s:" opt; do
   case $opt in
     b) build=$OPTARG ;;
     t) seconds=$OPTARG ;;
     j) parallel=$OPTARG ;;
-    *) echo "usage: $0 [-b BUILD] [-t SECONDS] [-j PARALLEL] [target ...]" >&2; exit 2 ;;
+    s) seed=$OPTARG ;;
+    *) echo "usage: $0 [-b BUILD] [-t SECONDS] [-j PARALLEL] [-s SEED] [target ...]" >&2; exit 2 ;;
   esac
 done
+if [ -n "$seed" ] && ! [[ $seed =~ ^[0-9]+$ ]]; then
+  echo "$0: the seed must be a number" >&2
+  exit 2
+fi
+fixed=()
+if [ -n "$seed" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed=(setarch "$(uname -m)" -R)
+fi
 shift $((OPTIND - 1))
 build=$(cd "$build" && pwd) || exit 2
 
@@ -59,7 +73,9 @@ run_one() {
   local scratch base=${TMPDIR:-/tmp}
   [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ] && base=/dev/shm
   scratch=$(mktemp -d "$base/lintrove-fuzzrun-XXXXXX")
-  TMPDIR=$scratch "$build/fuzz/$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
+  local seeded=()
+  [ -n "$seed" ] && seeded=(-seed="$seed")
+  TMPDIR=$scratch ${fixed[@]+"${fixed[@]}"} "$build/fuzz/$t" ${seeded[@]+"${seeded[@]}"} -max_total_time="$seconds" -max_len="$(max_len "$t")" \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" >"$build/logs/$t.log" 2>&1
   local rc=$?

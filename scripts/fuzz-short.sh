@@ -4,7 +4,14 @@
 # freshly generated seed corpus, so a change that makes one of them crash is
 # caught. Exits non-zero on any crash, time-out, leak or failed invariant.
 #
-#   scripts/fuzz-short.sh [SECONDS] [BUILD_FOLDER]   (defaults: 20, build-fuzz-ci)
+#   scripts/fuzz-short.sh [SECONDS] [BUILD_FOLDER] [SEED]
+#                                        (defaults: 20, build-fuzz-ci, 1)
+#
+# Every target runs from the fixed random SEED (with fixed addresses where
+# setarch allows): a short run over an unchanged tree tries the same inputs
+# in the same order each time (a slower machine only stops earlier on the
+# same path), so it cannot turn red by chance. Long campaigns (fuzz/run.sh
+# without -s) draw a random seed per run.
 #
 # The folder is its own (not build-fuzz), because each short run starts from
 # the seeds alone and removes the corpus a long campaign (fuzz/run.sh) grows.
@@ -15,6 +22,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build=${2:-build-fuzz-ci}
+seed=${3:-1}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S . -B "$build" -G Ninja \
@@ -29,4 +37,4 @@ rm -rf "$build/seeds" "$build/corpus"
 fuzz/make-seeds.sh "$build/seeds"
 parallel=2
 [ "$jobs" -lt 2 ] && parallel=1
-exec fuzz/run.sh -b "$build" -t "$seconds" -j "$parallel"
+exec fuzz/run.sh -b "$build" -t "$seconds" -j "$parallel" -s "$seed"

@@ -7,6 +7,7 @@ bash scripts/check-format.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$jobs")
 # The core and the libraries again under AddressSanitizer and UBSan, then a
-# short run of every fuzz target from fresh seeds.
+# short run of every fuzz target from fresh seed inputs and the fixed random
+# seed 1.
 bash scripts/test-sanitizers.sh
-bash scripts/fuzz-short.sh 20
+bash scripts/fuzz-short.sh 20 build-fuzz-ci 1

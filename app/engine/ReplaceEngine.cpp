@@ -1,5 +1,6 @@
-// ReplaceEngine.cpp - the replace run, ReplaceInFile and the byte-exact
-// line reader it copies the original with.
+// ReplaceEngine.cpp - the replace run, ReplaceInFile as the steps of
+// TFileReplace, the undo of the last run and the byte-exact line reader the
+// original is copied with.
 #include "engine/ReplaceEngine.h"
 
 #include "platform/files/Paths.h"
@@ -34,49 +35,31 @@ std::string ErrorText(int error) {
 
 // --- Report lines for the faults the run mends --------------------------
 
-std::string ReadFailedText(int error) {
-    return "Replace not performed - the file could not be read: " + ErrorText(error) +
-           ". The original file is unchanged.";
+// What became of the original when a replace was not performed.
+constexpr const char* UnchangedTail = " The original file is unchanged.";
+constexpr const char* RestoredTail = " The original file has been restored.";
+constexpr const char* StopsHereTail =
+    " The original file is unchanged, and the replace stops here.";
+
+// What could not be done, for NotPerformedText.
+constexpr const char* NotReadText = "the file could not be read";
+constexpr const char* CopyNotWrittenText = "the changed copy could not be written";
+constexpr const char* SafetyCopyNotMadeText =
+    "a temporary copy of the original file could not be made";
+constexpr const char* OriginalNotReplacedText = "the original file could not be replaced";
+constexpr const char* OriginalNotWrittenText = "the original file could not be written";
+
+// The report line of a fault that ended a file's replace: "Replace not
+// performed - " what ": " the error's text "." and the tail.
+std::string NotPerformedText(const std::string& what, int error, const char* tail = UnchangedTail) {
+    return "Replace not performed - " + what + ": " + ErrorText(error) + "." + tail;
 }
-std::string CopyFailedText(int error) {
-    return "Replace not performed - the changed copy could not be written: " + ErrorText(error) +
-           ". The original file is unchanged.";
-}
-std::string SaveFailedText(const std::string& name, int error) {
-    return "Replace not performed - the changed copy could not be saved in " + name + ": " +
-           ErrorText(error) + ".";
-}
-std::string BackupFailedText(const std::string& name, int error) {
-    return "Replace not performed - the backup " + name +
-           " could not be made: " + ErrorText(error) + ". The original file is unchanged.";
-}
-std::string SafetyCopyFailedText(int error) {
-    return "Replace not performed - a temporary copy of the original file could not be made: " +
-           ErrorText(error) + ". The original file is unchanged.";
+std::string JournalFailedText(int error) {
+    return NotPerformedText("the replace journal could not be written in " + ReplaceJournalFolder(),
+                            error);
 }
 std::string SameFileText(const std::string& name) {
     return "Replace not performed - " + name + " is the file itself.";
-}
-std::string RenameFailedText(int error) {
-    return "Replace not performed - the original file could not be replaced: " + ErrorText(error) +
-           ". The original file is unchanged.";
-}
-std::string InPlaceUnchangedText(int error) {
-    return "Replace not performed - the original file could not be written: " + ErrorText(error) +
-           ". The original file is unchanged.";
-}
-std::string RestoredText(int error) {
-    return "Replace not performed - the original file could not be written: " + ErrorText(error) +
-           ". The original file has been restored.";
-}
-std::string JournalFailedText(int error) {
-    return "Replace not performed - the replace journal could not be written in " +
-           ReplaceJournalFolder() + ": " + ErrorText(error) + ". The original file is unchanged.";
-}
-std::string UndoJournalFailedText(int error) {
-    return "Replace not performed - the undo journal could not be written in " +
-           UndoJournalFolder() + ": " + ErrorText(error) +
-           ". The original file is unchanged, and the replace stops here.";
 }
 std::string NotRestoredText(int error, const std::string& safety) {
     return "The original file could not be written: " + ErrorText(error) +
@@ -555,144 +538,265 @@ void TReplaceEngine::SweepFolder(const std::string& folder) {
         Host.WriteMessageLine(line);
 }
 
-bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
-    Host.WriteFileHeader(file);
-    // Every section ends with the footer, whatever ended the file's work.
-    const auto finish = [this](bool stopAll) {
-        Host.WriteFileFooter(std::string());
-        return stopAll;
-    };
-    const auto refuse = [this, &finish](const std::string& text) {
-        Host.WriteMessageLine(text);
-        return finish(false);
-    };
-    // Refused as changed, with the reason when it is more than a newer file.
-    const auto refuseChanged = [this, &refuse](const char* reason) {
-        if (reason) Host.WriteMessageLine(RefusedChangedText);
-        return refuse(reason ? reason : RefusedChangedText);
-    };
+// --- One file's replace ------------------------------------------------------
 
-    if (file.FileClass == FileClassBinary) return refuse(RefusedBinaryText);
-    if (file.InZip) return refuse(RefusedZipText);
+namespace {
+
+// The text each match of line n (its records from k on) recorded is still
+// where the search found it in text; false means the file is not the one
+// searched.
+bool RecordedTextsHold(const TMatchList& matches, int k, int32_t n, std::string_view text) {
+    for (int j = k; j < matches.Count() && matches[j].LineNumber == n; ++j) {
+        const TMatch& match = matches[j];
+        if (match.TextHash == 0) continue; // recorded without its text
+        const auto start = static_cast<std::size_t>(std::max(match.StartPos, 1) - 1);
+        const auto length = static_cast<std::size_t>(std::max(match.MatchLength, 0));
+        if (start + length > text.size() ||
+            MatchTextHash(text.substr(start, length)) != match.TextHash)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// One file's replace, as its steps: the refusals (ending with the original
+// open, checked and locked), writing the changed copy, and then either
+// saving the copy under its own name or the commit (the backup, then the
+// rename or the in-place write). A step that ends the file's work has
+// written its report lines and returns false.
+class TReplaceEngine::TFileReplace {
+public:
+    TFileReplace(TReplaceEngine& engine, const TFileData& file)
+        : Engine(engine), Host(engine.Host), Options(engine.Options), File(file),
+          Overwrite(engine.Options.Overwrite), Preview(engine.Previewing),
+          KeepBackup(Overwrite && engine.Options.MakeBackup),
+          BackupName(TReplaceEngine::BackupName(file, engine.Program.ShortFilenames)),
+          NewName(TReplaceEngine::NewName(file, engine.Program.ShortFilenames)) {}
+    TFileReplace(const TFileReplace&) = delete;
+    TFileReplace& operator=(const TFileReplace&) = delete;
+    // A file the undo journal names whose replace did not end as the
+    // journal says is marked skipped there.
+    ~TFileReplace() {
+        if (Engine.Undo && UndoFile.Index > 0 && !UndoDone)
+            Engine.Undo->MarkSkipped(UndoFile.Index, UndoFile.Kept);
+    }
+
+    void Run() {
+        if (!OpenOriginal() || !WriteChangedCopy() || Preview) return;
+        if (Overwrite)
+            CommitToOriginal();
+        else
+            SaveCopy();
+    }
+
+    bool StopAll = false; // the user chose Cancel All, or the undo journal failed
+
+private:
+    TReplaceEngine& Engine;
+    TReplaceHost& Host;
+    const TReplaceData& Options;
+    const TFileData& File;
+    const bool Overwrite;
+    const bool Preview;
+    const bool KeepBackup;
+    const std::string BackupName;
+    const std::string NewName;
+    // Where the file's name lives (a symbolic link's target, or the path),
+    // the folder and the name there.
+    std::string Target;
+    std::string TargetFolder;
+    std::string TargetName;
+    TFd Folder;          // the target's folder, the base of every *at call
+    TFd In;              // the one open of the original
+    struct stat Read {}; // the original as read (and as checked since)
+    TTempFile Copy;      // the side copy (none in a preview)
+    bool CopyBesideTarget = false;
+    int Count = 0;             // replacements made
+    off_t CopySize = 0;        // the bytes of the side copy
+    uint64_t CopyHash = 0;     // with undo: the hash of the side copy
+    uint64_t OriginalHash = 0; // with undo: the hash of the original as read
+    TTempFile Backup;
+    bool ByRename = false; // the copy replaces the original by a rename
+    TTempFile Safety;      // in place: the flushed copy of the original
+    TReplaceJournalEntry Entry;
+    TUndoFile UndoFile; // with undo: the journal's line of this file
+    bool UndoDone = false;
+
+    bool Refuse(const std::string& text) {
+        Host.WriteMessageLine(text);
+        return false;
+    }
+    // Refused as changed, with the reason when it is more than a newer file.
+    void ReportChanged(const char* reason) {
+        Host.WriteMessageLine(RefusedChangedText);
+        if (reason) Host.WriteMessageLine(reason);
+    }
+    bool RefuseChanged(const char* reason) {
+        ReportChanged(reason);
+        return false;
+    }
+    std::string SaveFailedText(int error) const {
+        return NotPerformedText("the changed copy could not be saved in " + NewName, error, "");
+    }
+    std::string CopyFailedText(int error) const {
+        return Overwrite ? NotPerformedText(CopyNotWrittenText, error) : SaveFailedText(error);
+    }
+    std::string BackupFailedText(int error) const {
+        return NotPerformedText("the backup " + BackupName + " could not be made", error);
+    }
+    void BackupLine() {
+        if (KeepBackup) Host.WriteMessageLine(BackupCreatedText + BackupName);
+    }
+
+    // Nothing when st is the file searched (the device and inode, size and
+    // time of last write the search recorded) and nameOk; else why not, for
+    // RefuseChanged: a file newer or of another size is simply changed
+    // (nullptr), one just like the searched file that is not it is named as
+    // such.
+    std::optional<const char*> NotAsSearched(const struct stat& st, bool nameOk) const {
+        const bool asSearched =
+            static_cast<int64_t>(st.st_size) == File.Size &&
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec ==
+                File.ModifiedNs;
+        if (!asSearched) return nullptr;
+        const bool isSearched = static_cast<uint64_t>(st.st_dev) == File.Device &&
+                                static_cast<uint64_t>(st.st_ino) == File.Inode;
+        if (!isSearched || !nameOk) return OtherFileText;
+        return std::nullopt;
+    }
+    // Nothing reaches the original unless it is still the file that was read
+    // (the confirmation may have been open while another program saved it,
+    // or put another file in its place): nothing when it is, else why not.
+    std::optional<const char*> NotAsRead() const {
+        struct stat now {};
+        if (::fstat(In.Fd, &now) != 0 || now.st_nlink == 0) return nullptr;
+        if (!SameState(now, Read)) return nullptr;
+        if (!NamesFile(Folder.Fd, TargetName, now)) return OtherFileText;
+        return std::nullopt;
+    }
+
+    bool OpenOriginal();
+    bool CreateSideCopy();
+    bool WriteChangedCopy();
+    bool ReplaceInLine(int32_t n, const TRawLine& piece, int& k, std::string& current,
+                       TPreviewPiece& shown, bool& cancelled);
+    void SaveCopy();
+    void CommitToOriginal();
+    bool MakeBackup();
+    bool MakeSafetyCopy();
+    void ReplaceOriginal();
+    bool KeepForUndo();
+    bool ExchangeWithCopy();
+    bool WriteOverOriginal();
+    void MarkUndoDone();
+};
+
+// The refusals: what the search could not read as text, an archive member,
+// a path that no longer leads to the file searched, a read-only file, a file
+// another replace holds, a copy or backup that would be the file itself.
+// On success the original is open as In, checked and locked.
+bool TReplaceEngine::TFileReplace::OpenOriginal() {
+    if (File.FileClass == FileClassBinary) return Refuse(RefusedBinaryText);
+    if (File.InZip) return Refuse(RefusedZipText);
     // A file the search could not read as text has no line positions to
     // replace at.
-    if (file.FileClass != FileClassText) return refuseChanged(nullptr);
+    if (File.FileClass != FileClassText) return RefuseChanged(nullptr);
 
-    // Where the file's name lives: a symbolic link's target, or the path.
-    std::string target = file.FullPath;
+    Target = File.FullPath;
     struct stat named {};
-    if (::lstat(file.FullPath.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
-        char* real = ::realpath(file.FullPath.c_str(), nullptr);
-        if (!real) return refuseChanged(nullptr);
-        target = real;
+    if (::lstat(File.FullPath.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        char* real = ::realpath(File.FullPath.c_str(), nullptr);
+        if (!real) return RefuseChanged(nullptr);
+        Target = real;
         std::free(real);
     }
-    const std::string targetFolder = DirName(target);
-    const std::string targetName = BaseName(target);
-    const std::string backupName = BackupName(file, Program.ShortFilenames);
-    const std::string newName = NewName(file, Program.ShortFilenames);
-    const bool overwrite = Options.Overwrite;
-    const bool preview = Previewing;
-    const bool keepBackup = overwrite && Options.MakeBackup;
+    TargetFolder = DirName(Target);
+    TargetName = BaseName(Target);
     // Leftovers of killed runs go first, so they are not taken for files of
     // this one.
-    SweepFolder(targetFolder);
-    SweepFolder(DirName(overwrite ? backupName : newName));
+    Engine.SweepFolder(TargetFolder);
+    Engine.SweepFolder(DirName(Overwrite ? BackupName : NewName));
 
     // The one open of the original, by its name in the folder opened here
     // and never through a link at its end: everything below reads and
     // writes the file through this descriptor. Devices and FIFOs are never
     // opened.
-    TFd folder(OpenFolder(targetFolder));
-    struct stat read {};
-    if (folder.Fd < 0 || ::fstatat(folder.Fd, targetName.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
-        return refuseChanged(nullptr);
-    if (!S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
-    if (overwrite && ((read.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        return refuse(RefusedReadOnlyText);
-    TFd in(::openat(folder.Fd, targetName.c_str(),
-                    (overwrite && !preview ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
-                        O_NONBLOCK | O_NOFOLLOW));
-    if (in.Fd < 0) {
-        if (errno == ENOENT) return refuseChanged(nullptr);
-        if (errno == ELOOP) return refuseChanged(OtherFileText);
-        if (overwrite && (errno == EACCES || errno == EROFS || errno == EPERM))
-            return refuse(RefusedReadOnlyText);
-        return refuse(ReadFailedText(errno));
+    Folder.Fd = OpenFolder(TargetFolder);
+    if (Folder.Fd < 0 || ::fstatat(Folder.Fd, TargetName.c_str(), &Read, AT_SYMLINK_NOFOLLOW) != 0)
+        return RefuseChanged(nullptr);
+    if (!S_ISREG(Read.st_mode)) return RefuseChanged(OtherFileText);
+    if (Overwrite && ((Read.st_mode & 0222) == 0 || ::access(Target.c_str(), W_OK) != 0))
+        return Refuse(RefusedReadOnlyText);
+    In.Fd = ::openat(Folder.Fd, TargetName.c_str(),
+                     (Overwrite && !Preview ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
+                         O_NONBLOCK | O_NOFOLLOW);
+    if (In.Fd < 0) {
+        if (errno == ENOENT) return RefuseChanged(nullptr);
+        if (errno == ELOOP) return RefuseChanged(OtherFileText);
+        if (Overwrite && (errno == EACCES || errno == EROFS || errno == EPERM))
+            return Refuse(RefusedReadOnlyText);
+        return Refuse(NotPerformedText(NotReadText, errno));
     }
-    if (::fstat(in.Fd, &read) != 0 || !S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
+    if (::fstat(In.Fd, &Read) != 0 || !S_ISREG(Read.st_mode)) return RefuseChanged(OtherFileText);
     // A non-blocking descriptor was only needed for the open.
-    ::fcntl(in.Fd, F_SETFL, ::fcntl(in.Fd, F_GETFL) & ~O_NONBLOCK);
-    const auto isSearched = [&file](const struct stat& st) {
-        return static_cast<uint64_t>(st.st_dev) == file.Device &&
-               static_cast<uint64_t>(st.st_ino) == file.Inode;
-    };
-    const auto asSearched = [&file](const struct stat& st) {
-        return static_cast<int64_t>(st.st_size) == file.Size &&
-               static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec ==
-                   file.ModifiedNs;
-    };
-    // A file newer or of another size is simply changed; one just like the
-    // searched file that is not it is named as such.
-    const auto checkSearched = [&](const struct stat& st,
-                                   bool nameOk) -> std::optional<const char*> {
-        if (!asSearched(st)) return nullptr;
-        if (!isSearched(st) || !nameOk) return OtherFileText;
-        return std::nullopt;
-    };
-    if (const auto reason = checkSearched(read, true)) return refuseChanged(*reason);
-    Step(TStep::Opened);
+    ::fcntl(In.Fd, F_SETFL, ::fcntl(In.Fd, F_GETFL) & ~O_NONBLOCK);
+    if (const auto reason = NotAsSearched(Read, true)) return RefuseChanged(*reason);
+    Engine.Step(TStep::Opened);
 
     // One replace per file: the lock is held until this file is done (a
     // preview changes nothing and takes none).
-    if (!preview && LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
-        return refuse(RefusedLockedText);
+    if (!Preview && LockForReplace(In.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+        return Refuse(RefusedLockedText);
     // Whoever held the lock may have changed the file, or replaced it by
     // another under its name.
-    if (::fstat(in.Fd, &read) != 0) return refuseChanged(nullptr);
+    if (::fstat(In.Fd, &Read) != 0) return RefuseChanged(nullptr);
     if (const auto reason =
-            checkSearched(read, read.st_nlink > 0 && NamesFile(folder.Fd, targetName, read)))
-        return refuseChanged(*reason);
-    Step(TStep::Locked);
+            NotAsSearched(Read, Read.st_nlink > 0 && NamesFile(Folder.Fd, TargetName, Read)))
+        return RefuseChanged(*reason);
+    Engine.Step(TStep::Locked);
 
     // A copy under the file's own name would destroy the original (with
     // short names "notes.bak" has the backup name "notes.bak").
     std::vector<const std::string*> written;
-    if (!overwrite) written.push_back(&newName);
-    if (keepBackup) written.push_back(&backupName);
+    if (!Overwrite) written.push_back(&NewName);
+    if (KeepBackup) written.push_back(&BackupName);
     for (const std::string* name : written) {
         struct stat st {};
-        if (*name == file.FullPath || *name == target ||
-            (::stat(name->c_str(), &st) == 0 && SameFile(st, read)))
-            return refuse(SameFileText(*name));
+        if (*name == File.FullPath || *name == Target ||
+            (::stat(name->c_str(), &st) == 0 && SameFile(st, Read)))
+            return Refuse(SameFileText(*name));
     }
+    return true;
+}
 
-    // The side copy: beside the kept name, or beside the original it will
-    // replace; an original whose folder takes no new file is written in
-    // place from a copy in the private temporary folder.
-    TTempFile copy;
-    bool copyBesideTarget = false;
-    if (preview) {
-        // Nothing is written.
-    } else if (!overwrite) {
-        if (!copy.Create(DirName(newName), BaseName(newName)))
-            return refuse(SaveFailedText(newName, copy.Error));
-    } else {
-        copyBesideTarget = copy.Create(folder.Fd, targetFolder, targetName);
-        if (!copyBesideTarget && !copy.Create(PrivateTempFolder(), targetName))
-            return refuse(CopyFailedText(copy.Error));
+// The side copy: beside the kept name, or beside the original it will
+// replace; an original whose folder takes no new file is written in place
+// from a copy in the private temporary folder.
+bool TReplaceEngine::TFileReplace::CreateSideCopy() {
+    if (!Overwrite) {
+        if (!Copy.Create(DirName(NewName), BaseName(NewName)))
+            return Refuse(SaveFailedText(Copy.Error));
+        return true;
     }
+    CopyBesideTarget = Copy.Create(Folder.Fd, TargetFolder, TargetName);
+    if (!CopyBesideTarget && !Copy.Create(PrivateTempFolder(), TargetName))
+        return Refuse(NotPerformedText(CopyNotWrittenText, Copy.Error));
+    return true;
+}
 
-    TRawLineReader reader(in.Fd);
-    const bool undoing = Undo != nullptr;
-    TCopyWriter writer(preview ? -1 : copy.Fd, undoing);
+// Writes the side copy: every byte of the original, the recorded matches
+// replaced as the answers allow. A preview writes nothing and shows each
+// entry instead.
+bool TReplaceEngine::TFileReplace::WriteChangedCopy() {
+    if (!Preview && !CreateSideCopy()) return false;
+    TRawLineReader reader(In.Fd);
+    const bool undoing = Engine.Undo != nullptr;
+    TCopyWriter writer(Preview ? -1 : Copy.Fd, undoing);
     TContentHash originalHash;
     TPreviewPiece shown;
-    const TMatchList& matches = file.Matches;
-    const std::string& replacement = Options.ReplaceString;
-    int count = 0;
+    const TMatchList& matches = File.Matches;
     bool cancelled = false;
-    bool stopAll = false;
     int32_t moved = 0; // a line whose recorded text is no longer there
     int k = 0;
     int32_t n = 0;
@@ -700,7 +804,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     std::string current;
     // A preview shows an entry the replace leaves as it is.
     const auto showUnchanged = [&](int32_t lineNumber) {
-        if (!preview) return;
+        if (!Preview) return;
         shown = TPreviewPiece();
         shown.LineNumber = lineNumber;
         shown.Before = shown.After = piece.Raw;
@@ -725,69 +829,13 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
             continue;
         }
         current.assign(piece.Raw, 0, piece.TextLength);
-        // The text each match of the line recorded must still be where the
-        // search found it, or the file is not the one searched.
-        for (int j = k; j < matches.Count() && matches[j].LineNumber == n; ++j) {
-            const TMatch& match = matches[j];
-            if (match.TextHash == 0) continue; // recorded without its text
-            const auto start = static_cast<std::size_t>(std::max(match.StartPos, 1) - 1);
-            const auto length = static_cast<std::size_t>(std::max(match.MatchLength, 0));
-            if (start + length > current.size() ||
-                MatchTextHash(std::string_view(current).substr(start, length)) != match.TextHash)
-                moved = n;
-        }
-        if (moved != 0) break;
-        if (preview) {
-            shown = TPreviewPiece();
-            shown.LineNumber = n;
-            shown.Before = piece.Raw;
-            shown.BeforeText = piece.TextLength;
-        }
-        int64_t shift = 0;
-        while (k < matches.Count() && matches[k].LineNumber == n && !cancelled) {
-            const TMatch& match = matches[k];
-            // Positions beyond the line are brought to its end.
-            const int64_t length = static_cast<int64_t>(current.size());
-            const int64_t start = std::clamp<int64_t>(match.StartPos + shift - 1, 0, length);
-            const int64_t end = std::clamp<int64_t>(match.EndPos + shift - 1, start, length);
-            std::string candidate = current.substr(0, static_cast<std::size_t>(start));
-            candidate += replacement;
-            candidate.append(current, static_cast<std::size_t>(end), std::string::npos);
-            bool accepted = true;
-            if (preview) {
-                // Shown as a run answering Yes to every question makes it.
-                const auto length0 = static_cast<int64_t>(piece.TextLength);
-                const int64_t from = std::clamp<int64_t>(match.StartPos - 1, 0, length0);
-                const int64_t to = std::clamp<int64_t>(match.EndPos - 1, from, length0);
-                shown.BeforeMarks.emplace_back(static_cast<std::size_t>(from),
-                                               static_cast<std::size_t>(to - from));
-                shown.AfterMarks.emplace_back(static_cast<std::size_t>(start), replacement.size());
-            } else if (Options.Confirmation) {
-                switch (Host.ConfirmReplace(file.FullPath, n, current, candidate)) {
-                case TConfirmAnswer::Yes:
-                    break;
-                case TConfirmAnswer::No:
-                    accepted = false;
-                    break;
-                case TConfirmAnswer::CancelAll:
-                    stopAll = true;
-                    [[fallthrough]];
-                case TConfirmAnswer::CancelFile:
-                    accepted = false;
-                    cancelled = true;
-                    break;
-                }
-            }
-            if (accepted) {
-                current = std::move(candidate);
-                ++count;
-                shift += static_cast<int64_t>(replacement.size()) - (end - start);
-            }
-            ++k;
+        if (!ReplaceInLine(n, piece, k, current, shown, cancelled)) {
+            moved = n;
+            break;
         }
         writer.Write(current);
         writer.Write(piece.Raw.data() + piece.TextLength, piece.Raw.size() - piece.TextLength);
-        if (preview) {
+        if (Preview) {
             const std::size_t textLength = current.size();
             current.append(piece.Raw, piece.TextLength, std::string::npos);
             shown.After = current;
@@ -799,218 +847,282 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
 
     if (cancelled) {
         // The original was never touched; the copy goes.
-        copy.Discard();
-        Host.WriteMessageLine(overwrite ? CancelledRestoredText : CancelledText);
-        return finish(stopAll);
+        Copy.Discard();
+        Host.WriteMessageLine(Overwrite ? CancelledRestoredText : CancelledText);
+        return false;
     }
     if (moved != 0) {
-        copy.Discard();
+        Copy.Discard();
         Host.WriteMessageLine(RefusedChangedText);
-        return refuse("The text found at line " + std::to_string(moved) +
+        return Refuse("The text found at line " + std::to_string(moved) +
                       " is no longer where the search found it.");
     }
-    if (reader.Failed()) return refuse(ReadFailedText(reader.ReadErrno));
-    if (preview) {
-        Host.WriteMessageLine(std::to_string(count) + PreviewCountText);
-        return finish(false);
+    if (reader.Failed()) return Refuse(NotPerformedText(NotReadText, reader.ReadErrno));
+    if (Preview) {
+        Host.WriteMessageLine(std::to_string(Count) + PreviewCountText);
+        return true;
     }
-    if (!writer.Flush()) {
-        return refuse(overwrite ? CopyFailedText(writer.Error)
-                                : SaveFailedText(newName, writer.Error));
-    }
-    if (!copy.Finish(read)) {
-        return refuse(overwrite ? CopyFailedText(copy.Error) : SaveFailedText(newName, copy.Error));
-    }
-    Step(TStep::CopyWritten);
+    if (!writer.Flush()) return Refuse(CopyFailedText(writer.Error));
+    if (!Copy.Finish(Read)) return Refuse(CopyFailedText(Copy.Error));
+    CopySize = writer.Written;
+    CopyHash = writer.Hash.Value;
+    OriginalHash = originalHash.Value;
+    Engine.Step(TStep::CopyWritten);
+    return true;
+}
 
-    if (!overwrite) {
-        if (BeforeCommit) BeforeCommit();
-        if (!copy.RenameTo(BaseName(newName))) return refuse(SaveFailedText(newName, copy.Error));
-        Host.WriteMessageLine(std::to_string(count) + ChangesMadeText);
-        Host.WriteMessageLine(SavedInText + newName);
-        return finish(false);
+// Replaces the matches recorded on line n (its text in current, the first
+// of its records at k), asking each one when confirmation is on; k ends
+// past the line's records. False, with nothing replaced, when the text a
+// match recorded is no longer where the search found it.
+bool TReplaceEngine::TFileReplace::ReplaceInLine(int32_t n, const TRawLine& piece, int& k,
+                                                 std::string& current, TPreviewPiece& shown,
+                                                 bool& cancelled) {
+    const TMatchList& matches = File.Matches;
+    const std::string& replacement = Options.ReplaceString;
+    if (!RecordedTextsHold(matches, k, n, current)) return false;
+    if (Preview) {
+        shown = TPreviewPiece();
+        shown.LineNumber = n;
+        shown.Before = piece.Raw;
+        shown.BeforeText = piece.TextLength;
     }
-
-    // Nothing reaches the original unless it is still the file that was read
-    // (the confirmation may have been open while another program saved it,
-    // or put another file in its place).
-    const auto changeReason = [&]() -> std::optional<const char*> {
-        struct stat now {};
-        if (::fstat(in.Fd, &now) != 0 || now.st_nlink == 0) return nullptr;
-        if (!SameState(now, read)) return nullptr;
-        if (!NamesFile(folder.Fd, targetName, now)) return OtherFileText;
-        return std::nullopt;
-    };
-    if (const auto reason = changeReason()) return refuseChanged(*reason);
-
-    // The backup, complete and flushed before the original changes.
-    TTempFile backup;
-    if (keepBackup) {
-        int error = 0;
-        if (!backup.Create(DirName(backupName), BaseName(backupName)))
-            return refuse(BackupFailedText(backupName, backup.Error));
-        if (!CopyContents(in.Fd, backup.Fd, error))
-            return refuse(BackupFailedText(backupName, error));
-        if (!backup.Finish(read)) return refuse(BackupFailedText(backupName, backup.Error));
-        if (!backup.RenameTo(BaseName(backupName)))
-            return refuse(BackupFailedText(backupName, backup.Error));
-    }
-    const auto backupLine = [&] {
-        if (keepBackup) Host.WriteMessageLine(BackupCreatedText + backupName);
-    };
-    const auto refuseAfterBackup = [&](std::optional<const char*> reason) {
-        if (*reason) Host.WriteMessageLine(RefusedChangedText);
-        Host.WriteMessageLine(*reason ? *reason : RefusedChangedText);
-        backupLine();
-        return finish(false);
-    };
-
-    // In place: other names of the file (hard links) keep seeing it. A
-    // flushed safety copy, named in the journal before the first byte
-    // changes, undoes a write that fails half-way or a killed run.
-    const bool byRename = copyBesideTarget && read.st_nlink == 1 && copy.OwnerKept;
-    TTempFile safety;
-    TReplaceJournalEntry entry;
-    if (!byRename) {
-        int error = 0;
-        struct stat safetyStat {};
-        // Beside the original, or else in the journal's folder.
-        if (!(copyBesideTarget && safety.Create(folder.Fd, targetFolder, targetName))) {
-            if (!EnsureReplaceJournalFolder()) return refuse(SafetyCopyFailedText(errno));
-            if (!safety.Create(ReplaceJournalFolder(), targetName))
-                return refuse(SafetyCopyFailedText(safety.Error));
-        }
-        if (!CopyContents(in.Fd, safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
-            ::fstat(safety.Fd, &safetyStat) != 0)
-            return refuse(SafetyCopyFailedText(error != 0 ? error : errno));
-        Step(TStep::SafetyCopyWritten);
-        if (!entry.Begin(JoinPath(targetFolder, targetName), read, safety.Path, safetyStat))
-            return refuse(JournalFailedText(entry.Error));
-        Step(TStep::JournalRecorded);
-    }
-
-    // The undo journal keeps the original (a link to it where it is
-    // replaced by the rename, else a copy) and names the file before its
-    // first byte changes; a journal that cannot be written ends the run.
-    TUndoFile undoFile;
-    bool undoDone = false;
-    struct TSkipUnlessDone {
-        TUndoWriter* Writer;
-        const TUndoFile& File;
-        const bool& Done;
-        ~TSkipUnlessDone() {
-            if (Writer && File.Index > 0 && !Done) Writer->MarkSkipped(File.Index, File.Kept);
-        }
-    } skipUnlessDone{Undo.get(), undoFile, undoDone};
-    if (undoing) {
-        const auto stop = [&](int error) {
-            Host.WriteMessageLine(UndoJournalFailedText(error));
-            backupLine();
-            return finish(true);
-        };
-        if (!Undo->Started() && !Undo->Begin(SearchText, Options.ReplaceString))
-            return stop(Undo->Error);
-        if (!Undo->Keep(byRename ? in.Fd : safety.Fd, read.st_size, true, undoFile.Kept))
-            return stop(Undo->Error);
-        undoFile.Path = JoinPath(targetFolder, targetName);
-        undoFile.Mode = read.st_mode & 07777;
-        undoFile.OldSize = read.st_size;
-        undoFile.OldHash = originalHash.Value;
-        undoFile.NewSize = writer.Written;
-        undoFile.NewHash = writer.Hash.Value;
-        // The file the replace leaves: the copy renamed over it, or the
-        // original written in place.
-        struct stat left = read;
-        if (byRename) ::fstat(copy.Fd, &left);
-        undoFile.Device = static_cast<uint64_t>(left.st_dev);
-        undoFile.Inode = static_cast<uint64_t>(left.st_ino);
-        if (!Undo->RecordFile(undoFile)) {
-            const int error = Undo->Error;
-            ::unlink((Undo->Folder + "/" + undoFile.Kept).c_str());
-            undoFile.Index = 0;
-            return stop(error);
-        }
-        Step(TStep::UndoRecorded);
-    }
-    if (BeforeCommit) BeforeCommit();
-    if (const auto reason = changeReason()) return refuseAfterBackup(reason);
-    Step(TStep::Committing);
-
-    if (byRename) {
-        // The copy and the original change places in one step; the original
-        // then stands under the copy's name, where a write that reached it
-        // meanwhile is still seen, and it is only removed when there was none.
-        if (::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, targetName.c_str(),
-                        RENAME_EXCHANGE) == 0) {
-            if (!UnwrittenSinceRead(in.Fd, read)) {
-                ::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, targetName.c_str(),
-                            RENAME_EXCHANGE);
-                SyncFolder(folder.Fd);
-                copy.Discard();
-                return refuseAfterBackup(nullptr);
+    int64_t shift = 0;
+    while (k < matches.Count() && matches[k].LineNumber == n && !cancelled) {
+        const TMatch& match = matches[k];
+        // Positions beyond the line are brought to its end.
+        const int64_t length = static_cast<int64_t>(current.size());
+        const int64_t start = std::clamp<int64_t>(match.StartPos + shift - 1, 0, length);
+        const int64_t end = std::clamp<int64_t>(match.EndPos + shift - 1, start, length);
+        std::string candidate = current.substr(0, static_cast<std::size_t>(start));
+        candidate += replacement;
+        candidate.append(current, static_cast<std::size_t>(end), std::string::npos);
+        bool accepted = true;
+        if (Preview) {
+            // Shown as a run answering Yes to every question makes it.
+            const auto length0 = static_cast<int64_t>(piece.TextLength);
+            const int64_t from = std::clamp<int64_t>(match.StartPos - 1, 0, length0);
+            const int64_t to = std::clamp<int64_t>(match.EndPos - 1, from, length0);
+            shown.BeforeMarks.emplace_back(static_cast<std::size_t>(from),
+                                           static_cast<std::size_t>(to - from));
+            shown.AfterMarks.emplace_back(static_cast<std::size_t>(start), replacement.size());
+        } else if (Options.Confirmation) {
+            switch (Host.ConfirmReplace(File.FullPath, n, current, candidate)) {
+            case TConfirmAnswer::Yes:
+                break;
+            case TConfirmAnswer::No:
+                accepted = false;
+                break;
+            case TConfirmAnswer::CancelAll:
+                StopAll = true;
+                [[fallthrough]];
+            case TConfirmAnswer::CancelFile:
+                accepted = false;
+                cancelled = true;
+                break;
             }
-            copy.Discard(); // the original, now under the copy's name
-            SyncFolder(folder.Fd);
-        } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            Host.WriteMessageLine(RenameFailedText(errno));
-            backupLine();
-            return finish(false);
-        } else if (!copy.RenameAt(folder.Fd, targetName)) {
-            // A file system that cannot exchange names: a plain rename.
-            Host.WriteMessageLine(RenameFailedText(copy.Error));
-            backupLine();
-            return finish(false);
         }
-    } else {
-        int error = 0;
-        off_t reached = 0;
-        if (!entry.MarkWriting()) {
-            Host.WriteMessageLine(JournalFailedText(entry.Error));
-            backupLine();
-            return finish(false);
+        if (accepted) {
+            current = std::move(candidate);
+            ++Count;
+            shift += static_cast<int64_t>(replacement.size()) - (end - start);
         }
-        if (!OverwriteInPlace(copy.Fd, in.Fd, writer.Written, error, reached,
-                              AtStep
-                                  ? std::function<void()>([this] { Step(TStep::InPlaceWriting); })
-                                  : std::function<void()>())) {
-            if (reached == 0) {
-                Host.WriteMessageLine(InPlaceUnchangedText(error));
-            } else if (RestoreInPlace(safety.Fd, in.Fd, read.st_size, reached)) {
-                Host.WriteMessageLine(RestoredText(error));
-            } else {
-                // The next start tries again from the journal.
-                safety.Keep();
-                entry.Keep();
-                Host.WriteMessageLine(NotRestoredText(error, safety.Path));
-            }
-            backupLine();
-            return finish(false);
-        }
-        Step(TStep::InPlaceWritten);
-        entry.MarkWritten();
-        Step(TStep::JournalMarkedWritten);
-        safety.Discard();
-        Step(TStep::SafetyCopyRemoved);
-        entry.Remove();
+        ++k;
     }
-    Step(TStep::Committed);
-    if (undoing) {
-        // The state the replace left, which an undo requires to find. A
-        // failure here leaves the "file" line, whose size and hash serve.
-        struct stat now {};
-        undoDone = true;
-        // Another file under the name already is not what the replace left.
-        if (::fstatat(folder.Fd, targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            static_cast<uint64_t>(now.st_dev) == undoFile.Device &&
-            static_cast<uint64_t>(now.st_ino) == undoFile.Inode)
-            Undo->MarkDone(undoFile.Index, now);
-        Step(TStep::UndoMarkedDone);
-    }
+    return true;
+}
 
-    Host.WriteMessageLine(std::to_string(count) + ChangesMadeText);
+// Without Overwrite the finished copy gets the kept name; the original
+// stays as it is.
+void TReplaceEngine::TFileReplace::SaveCopy() {
+    if (Engine.BeforeCommit) Engine.BeforeCommit();
+    if (!Copy.RenameTo(BaseName(NewName))) {
+        Refuse(SaveFailedText(Copy.Error));
+        return;
+    }
+    Host.WriteMessageLine(std::to_string(Count) + ChangesMadeText);
+    Host.WriteMessageLine(SavedInText + NewName);
+}
+
+// The commit: the original still as read, the backup, the safety copy of an
+// in-place write, then the original replaced.
+void TReplaceEngine::TFileReplace::CommitToOriginal() {
+    if (const auto reason = NotAsRead()) {
+        ReportChanged(*reason);
+        return;
+    }
+    if (KeepBackup && !MakeBackup()) return;
+    // In place: other names of the file (hard links) keep seeing it.
+    ByRename = CopyBesideTarget && Read.st_nlink == 1 && Copy.OwnerKept;
+    if (!ByRename && !MakeSafetyCopy()) return;
+    ReplaceOriginal();
+    BackupLine();
+}
+
+// The backup, complete and flushed before the original changes.
+bool TReplaceEngine::TFileReplace::MakeBackup() {
+    int error = 0;
+    if (!Backup.Create(DirName(BackupName), BaseName(BackupName)))
+        return Refuse(BackupFailedText(Backup.Error));
+    if (!CopyContents(In.Fd, Backup.Fd, error)) return Refuse(BackupFailedText(error));
+    if (!Backup.Finish(Read)) return Refuse(BackupFailedText(Backup.Error));
+    if (!Backup.RenameTo(BaseName(BackupName))) return Refuse(BackupFailedText(Backup.Error));
+    return true;
+}
+
+// Before an in-place write: a flushed safety copy, named in the journal
+// before the first byte changes, undoes a write that fails half-way or a
+// killed run.
+bool TReplaceEngine::TFileReplace::MakeSafetyCopy() {
+    int error = 0;
+    struct stat safetyStat {};
+    // Beside the original, or else in the journal's folder.
+    if (!(CopyBesideTarget && Safety.Create(Folder.Fd, TargetFolder, TargetName))) {
+        if (!EnsureReplaceJournalFolder())
+            return Refuse(NotPerformedText(SafetyCopyNotMadeText, errno));
+        if (!Safety.Create(ReplaceJournalFolder(), TargetName))
+            return Refuse(NotPerformedText(SafetyCopyNotMadeText, Safety.Error));
+    }
+    if (!CopyContents(In.Fd, Safety.Fd, error) || ::fsync(Safety.Fd) != 0 ||
+        ::fstat(Safety.Fd, &safetyStat) != 0)
+        return Refuse(NotPerformedText(SafetyCopyNotMadeText, error != 0 ? error : errno));
+    Engine.Step(TStep::SafetyCopyWritten);
+    if (!Entry.Begin(JoinPath(TargetFolder, TargetName), Read, Safety.Path, safetyStat))
+        return Refuse(JournalFailedText(Entry.Error));
+    Engine.Step(TStep::JournalRecorded);
+    return true;
+}
+
+// The original replaced by the copy: the undo journal first, the last
+// check, then the rename or the in-place write. Every line it reports is
+// followed by the backup's.
+void TReplaceEngine::TFileReplace::ReplaceOriginal() {
+    if (Engine.Undo && !KeepForUndo()) return;
+    if (Engine.BeforeCommit) Engine.BeforeCommit();
+    if (const auto reason = NotAsRead()) {
+        ReportChanged(*reason);
+        return;
+    }
+    Engine.Step(TStep::Committing);
+    if (!(ByRename ? ExchangeWithCopy() : WriteOverOriginal())) return;
+    Engine.Step(TStep::Committed);
+    if (Engine.Undo) MarkUndoDone();
+    Host.WriteMessageLine(std::to_string(Count) + ChangesMadeText);
     Host.WriteMessageLine(ChangedOriginalText);
-    backupLine();
-    return finish(false);
+}
+
+// The undo journal keeps the original (a link to it where it is replaced by
+// the rename, else a copy) and names the file before its first byte
+// changes; a journal that cannot be written ends the run.
+bool TReplaceEngine::TFileReplace::KeepForUndo() {
+    TUndoWriter& undo = *Engine.Undo;
+    const auto stop = [&](int error) {
+        Host.WriteMessageLine(
+            NotPerformedText("the undo journal could not be written in " + UndoJournalFolder(),
+                             error, StopsHereTail));
+        StopAll = true;
+        return false;
+    };
+    if (!undo.Started() && !undo.Begin(Engine.SearchText, Options.ReplaceString))
+        return stop(undo.Error);
+    if (!undo.Keep(ByRename ? In.Fd : Safety.Fd, Read.st_size, true, UndoFile.Kept))
+        return stop(undo.Error);
+    UndoFile.Path = JoinPath(TargetFolder, TargetName);
+    UndoFile.Mode = Read.st_mode & 07777;
+    UndoFile.OldSize = Read.st_size;
+    UndoFile.OldHash = OriginalHash;
+    UndoFile.NewSize = CopySize;
+    UndoFile.NewHash = CopyHash;
+    // The file the replace leaves: the copy renamed over it, or the
+    // original written in place.
+    struct stat left = Read;
+    if (ByRename) ::fstat(Copy.Fd, &left);
+    UndoFile.Device = static_cast<uint64_t>(left.st_dev);
+    UndoFile.Inode = static_cast<uint64_t>(left.st_ino);
+    if (!undo.RecordFile(UndoFile)) {
+        const int error = undo.Error;
+        ::unlink((undo.Folder + "/" + UndoFile.Kept).c_str());
+        UndoFile.Index = 0;
+        return stop(error);
+    }
+    Engine.Step(TStep::UndoRecorded);
+    return true;
+}
+
+// The copy and the original change places in one step; the original then
+// stands under the copy's name, where a write that reached it meanwhile is
+// still seen, and it is only removed when there was none.
+bool TReplaceEngine::TFileReplace::ExchangeWithCopy() {
+    if (::renameat2(Folder.Fd, Copy.Name.c_str(), Folder.Fd, TargetName.c_str(), RENAME_EXCHANGE) ==
+        0) {
+        if (!UnwrittenSinceRead(In.Fd, Read)) {
+            ::renameat2(Folder.Fd, Copy.Name.c_str(), Folder.Fd, TargetName.c_str(),
+                        RENAME_EXCHANGE);
+            SyncFolder(Folder.Fd);
+            Copy.Discard();
+            ReportChanged(nullptr);
+            return false;
+        }
+        Copy.Discard(); // the original, now under the copy's name
+        SyncFolder(Folder.Fd);
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return Refuse(NotPerformedText(OriginalNotReplacedText, errno));
+    // A file system that cannot exchange names: a plain rename.
+    if (!Copy.RenameAt(Folder.Fd, TargetName))
+        return Refuse(NotPerformedText(OriginalNotReplacedText, Copy.Error));
+    return true;
+}
+
+// The copy written over the original, the journal saying how far it got; a
+// write that fails is undone from the safety copy, and when even that fails
+// both stay for the next start.
+bool TReplaceEngine::TFileReplace::WriteOverOriginal() {
+    int error = 0;
+    off_t reached = 0;
+    if (!Entry.MarkWriting()) return Refuse(JournalFailedText(Entry.Error));
+    if (!OverwriteInPlace(
+            Copy.Fd, In.Fd, CopySize, error, reached,
+            Engine.AtStep ? std::function<void()>([this] { Engine.Step(TStep::InPlaceWriting); })
+                          : std::function<void()>())) {
+        if (reached == 0) return Refuse(NotPerformedText(OriginalNotWrittenText, error));
+        if (RestoreInPlace(Safety.Fd, In.Fd, Read.st_size, reached))
+            return Refuse(NotPerformedText(OriginalNotWrittenText, error, RestoredTail));
+        // The next start tries again from the journal.
+        Safety.Keep();
+        Entry.Keep();
+        return Refuse(NotRestoredText(error, Safety.Path));
+    }
+    Engine.Step(TStep::InPlaceWritten);
+    Entry.MarkWritten();
+    Engine.Step(TStep::JournalMarkedWritten);
+    Safety.Discard();
+    Engine.Step(TStep::SafetyCopyRemoved);
+    Entry.Remove();
+    return true;
+}
+
+// The state the replace left, which an undo requires to find. A failure
+// here leaves the "file" line, whose size and hash serve.
+void TReplaceEngine::TFileReplace::MarkUndoDone() {
+    struct stat now {};
+    UndoDone = true;
+    // Another file under the name already is not what the replace left.
+    if (::fstatat(Folder.Fd, TargetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        static_cast<uint64_t>(now.st_dev) == UndoFile.Device &&
+        static_cast<uint64_t>(now.st_ino) == UndoFile.Inode)
+        Engine.Undo->MarkDone(UndoFile.Index, now);
+    Engine.Step(TStep::UndoMarkedDone);
+}
+
+bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
+    Host.WriteFileHeader(file);
+    TFileReplace replace(*this, file);
+    replace.Run();
+    // Every section ends with the footer, whatever ended the file's work.
+    Host.WriteFileFooter(std::string());
+    return replace.StopAll;
 }
 
 // --- Undo -----------------------------------------------------------------------

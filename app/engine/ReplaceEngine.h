@@ -260,6 +260,8 @@ public:
     std::function<void(TStep)> AtStep;
 
 private:
+    class TFileReplace; // the steps of ReplaceInFile
+
     const TReplaceData& Options;
     const TProgramData& Program;
     TReplaceHost& Host;

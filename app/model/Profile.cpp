@@ -48,7 +48,7 @@ void TProfile::SetText(const std::string& value) {
         Update->File().WriteString(Section, Entry, value);
         return;
     }
-    // The result is not reported: a refused write is lost, as designed.
+    // The result is not reported: a refused write is lost without a message.
     WritePrivateProfileString(Section, Entry, value, FileName);
 }
 

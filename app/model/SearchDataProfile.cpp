@@ -111,7 +111,7 @@ void TSearchData::SaveToProfile(TProfile& profile) const {
     }
     SaveList(profile, FileSpecsSection, FileSpecs);
     SaveList(profile, FoldersSection, Folders);
-    profile.EndUpdate(); // a refused write is lost without a message, as designed
+    profile.EndUpdate(); // a refused write is lost without a message
 }
 
 void TSearchData::LoadFromProfile(TProfile& profile) {

@@ -6,7 +6,9 @@
 // indexed by the library's error code; every code above 12 (the library's
 // internal error is 20) reads as entry 12.
 //
-// libpatx32 keeps process-wide state: no two TRep calls may run at once.
+// Exec may run on several threads at once, on one TRep too (each call keeps
+// its own match state); compiling and freeing serialise inside libpatx32. A
+// TRep must not be destroyed while an Exec on it is under way.
 #pragma once
 
 #include <atomic>

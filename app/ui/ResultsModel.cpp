@@ -10,7 +10,7 @@
 namespace lintrove {
 namespace {
 
-const int DesignWidths[ColumnCount] = {100, 20, 150, 150, 60, 70, 120};
+const int StartingWidths[ColumnCount] = {100, 20, 150, 150, 60, 70, 120};
 
 // Compares two texts upper-cased (ASCII letters), byte by byte.
 int CompareUpper(const std::string& a, const std::string& b) {
@@ -58,7 +58,7 @@ QStringList ResultsColumnCaptions() {
 }
 
 int ResultsColumnWidth(int column) {
-    return column >= 0 && column < ColumnCount ? DesignWidths[column] : 100;
+    return column >= 0 && column < ColumnCount ? StartingWidths[column] : 100;
 }
 
 int SortKeyForCaption(const QString& caption) {

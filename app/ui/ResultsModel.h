@@ -29,7 +29,8 @@ enum TResultsColumn : int {
     ColumnCount
 };
 QStringList ResultsColumnCaptions();
-// Design widths of the columns (the last fills the rest).
+// The starting widths of the columns in pixels, before the user drags them
+// (the last fills the rest).
 int ResultsColumnWidth(int column);
 
 // Sort keys: 1 Name, 2 T, 3 Folder, 4 Type, 5 Date/Time, 6 Size, 7 Matches.

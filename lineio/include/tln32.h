@@ -9,7 +9,8 @@
  * CR stays, a Ctrl-Z (byte 26) ends the file, and LF is written as CR LF.
  * Each stream buffers 4096 bytes; at most 37 streams are open at a time.
  * Every call locks the stream it works on, so different streams may be used
- * from different threads.
+ * from different threads. Nothing is thrown across this boundary: a fault
+ * inside a call gives the call's failure result.
  */
 #ifndef TLN32_H
 #define TLN32_H

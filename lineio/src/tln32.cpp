@@ -1,8 +1,8 @@
 // tln32.cpp - the exported C functions of libtln32 and its load-time attach.
 //
 // Every export checks its handle through the stream table and works under
-// that stream's lock; nothing is thrown across the boundary (the code below
-// allocates only with malloc and never throws).
+// that stream's lock. Nothing is thrown across the boundary: each export runs
+// inside Guarded, so whatever is thrown inside gives its failure result.
 //
 // The attach step is a hidden function of its own. The regular-expression
 // library exports a DllEntryMain with the same prototype, and a call to the
@@ -10,6 +10,7 @@
 // export only forwards to the hidden step.
 #include "tln32.h"
 
+#include "Guard.h"
 #include "StreamTable.h"
 
 #include <atomic>
@@ -39,40 +40,50 @@ __attribute__((constructor)) void AttachAtLoad() {
 extern "C" {
 
 int32_t TlnOpen(const char* name, const char* mode) {
-    return tln::Streams.Open(name, mode);
+    return tln::Guarded(int32_t{0}, [&] { return tln::Streams.Open(name, mode); });
 }
 
 int32_t TlnOpenFd(int32_t fd, const char* mode, const char* ahead, int32_t aheadSize,
                   int32_t aheadEnds) {
     if (aheadSize < 0) return 0;
-    return tln::Streams.Adopt(fd, mode, ahead, static_cast<std::size_t>(aheadSize), aheadEnds != 0);
+    return tln::Guarded(int32_t{0}, [&] {
+        return tln::Streams.Adopt(fd, mode, ahead, static_cast<std::size_t>(aheadSize),
+                                  aheadEnds != 0);
+    });
 }
 
 int32_t TlnClose(int32_t handle) {
-    return tln::Streams.Close(handle) ? 0 : -1;
+    return tln::Guarded(int32_t{-1}, [&] { return tln::Streams.Close(handle) ? 0 : -1; });
 }
 
 char* TlnGets(char* buffer, int32_t size, int32_t handle) {
     // Captured by value: the call runs once per line and stays in registers.
-    return tln::Streams.With(
-        handle, static_cast<char*>(nullptr),
-        [buffer, size](tln::TStream& stream) { return stream.Gets(buffer, size); });
+    return tln::Guarded(static_cast<char*>(nullptr), [buffer, size, handle] {
+        return tln::Streams.With(
+            handle, static_cast<char*>(nullptr),
+            [buffer, size](tln::TStream& stream) { return stream.Gets(buffer, size); });
+    });
 }
 
 int32_t TlnEof(int32_t handle) {
-    return tln::Streams.With(handle, int32_t{0}, [](tln::TStream& stream) {
-        return stream.AtEof() ? tln::EofFlagValue : 0;
+    return tln::Guarded(int32_t{0}, [handle] {
+        return tln::Streams.With(handle, int32_t{0}, [](tln::TStream& stream) {
+            return stream.AtEof() ? tln::EofFlagValue : 0;
+        });
     });
 }
 
 int32_t TlnPuts(const char* string, int32_t handle) {
     if (string == nullptr) return -1;
-    return tln::Streams.With(handle, int32_t{-1},
-                             [&](tln::TStream& stream) { return stream.Puts(string) ? 0 : -1; });
+    return tln::Guarded(int32_t{-1}, [&] {
+        return tln::Streams.With(handle, int32_t{-1}, [&](tln::TStream& stream) {
+            return stream.Puts(string) ? 0 : -1;
+        });
+    });
 }
 
 int32_t DllEntryMain(void* /*instance*/, uint32_t /*reason*/, void* /*reserved*/) {
-    return AttachProcess();
+    return tln::Guarded(int32_t{1}, [] { return AttachProcess(); });
 }
 
 } // extern "C"

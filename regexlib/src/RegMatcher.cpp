@@ -197,6 +197,7 @@ void TRegMatcher::StartMemo() {
     if (Program.MemoSlots == 0) return; // nothing can be reached twice at one position
     const uint64_t bits = static_cast<uint64_t>(Program.MemoSlots) * (uint64_t{TextLength()} + 1);
     MemoHashed = bits > MaxMemoBits;
+    Stats.MemoLossy = MemoHashed;
     const size_t words = MemoHashed ? HashedMemoEntries : static_cast<size_t>((bits + 63) / 64);
     if (State.Memo.size() < words) State.Memo.resize(words);
     Memo = State.Memo.data();
@@ -424,8 +425,9 @@ bool TRegMatcher::TryAt(uint32_t start, TRegMatch& match) {
     }
 }
 
-// The designed search: the MustText pre-check, then one attempt for Anchored,
-// the occurrences of FirstChar, or every position up to and including the end.
+// The search with the three hints only: the MustText pre-check, then one
+// attempt for Anchored, the occurrences of FirstChar, or every position up to
+// and including the end.
 int TRegMatcher::RunPlain(TRegMatch& match) {
     const TRegProgram& p = Program;
     if (p.MustText >= 0) {

@@ -1,7 +1,7 @@
 // RegMatcher.h - runs a TRegProgram over a NUL-terminated 8-bit text and finds
 // the first match: the leftmost start at which the program succeeds, with the
-// end that the designed order of attempts reaches first (alternatives in
-// pattern order, greedy repeats, one more loop iteration before leaving).
+// end that the order of attempts reaches first: alternatives are tried left to
+// right, repeats greedily (one more iteration before leaving the loop).
 //
 // Invariants:
 // - The order of attempts is that of a recursive backtracking interpreter; the
@@ -32,13 +32,14 @@ struct TRegRunStats {
     uint64_t Steps = 0;    // nodes entered
     uint64_t Failures = 0; // attempts of a node that failed
     bool MemoUsed = false;
+    bool MemoLossy = false; // the memo was the hash table that forgets pairs when full
 };
 
 struct TRegMatchOptions {
     TRegMemo Memo = TRegMemo::Lazy;
     bool Groups = false; // also record the positions of groups 1..9
-    // false: only the three hints as designed (MustText, Anchored, FirstChar by
-    // memchr), every other start position tried; true adds the exact search aids.
+    // false: only the three hints (MustText, Anchored, FirstChar by memchr),
+    // every other start position tried; true adds the exact search aids.
     bool SearchAids = true;
     TRegRunStats* Stats = nullptr; // filled when given
     // Asked every PATX32_STOP_INTERVAL failed attempts (backtracks) when

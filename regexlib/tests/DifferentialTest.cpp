@@ -5,7 +5,7 @@
 // \x{hh}, '.' matching any byte, '^' and '$' as start and end of the text.
 //
 // Every pattern runs through the exports and through the matcher with the memo
-// off (and only the designed hints) and always on; all must give PCRE2's spans
+// off (and only the three hints) and always on; all must give PCRE2's spans
 // and group positions. The seed is fixed, so a failure reproduces.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

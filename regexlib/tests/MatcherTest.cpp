@@ -1,6 +1,7 @@
 // MatcherTest.cpp - the matcher run directly on compiled programs: spans with
 // the failure memo off, lazy and always on (and without the search aids), group
-// positions, the hints, and bounded work on catastrophic patterns.
+// positions, the hints, and bounded work on catastrophic patterns, the lossy
+// memo of long texts included.
 #include "MatchCases.h"
 #include "RegCompiler.h"
 #include "RegMatcher.h"
@@ -79,7 +80,8 @@ TRegMatchOptions Options(TRegMemo memo, bool aids = true) {
     return options;
 }
 
-// Every way through the matcher gives the designed span.
+// Every way through the matcher gives the same span: the leftmost start, with
+// alternatives tried left to right and repeats greedily.
 TEST(RegMatcher, EveryModeGivesTheTableSpans) {
     const TRegMatchOptions modes[] = {Options(TRegMemo::Off, false), Options(TRegMemo::Off),
                                       Options(TRegMemo::Lazy), Options(TRegMemo::Always),
@@ -106,7 +108,7 @@ struct TGroupCase {
 
 // A group's positions are set when everything after it has matched, and only
 // if still unset, so a repeated group keeps its last iteration.
-TEST(RegMatcher, GroupPositionsFollowTheDesignedRule) {
+TEST(RegMatcher, AGroupKeepsThePositionsOfItsLastIteration) {
     const TGroupCase cases[] = {
         {"(a|ab)(c|bcd)(d*)", "abcd", {{0, 1}, {1, 4}, {4, 4}}},
         {"(ab)+", "xababab", {{5, 7}, {-1, -1}, {-1, -1}}},
@@ -186,7 +188,8 @@ std::string Run4095(const std::string& tail) {
 
 // Patterns whose plain backtracking is exponential in the run of a's: with the
 // memo each (node, position) pair is entered at most once, so the work is
-// bounded by nodes x positions, and the span is the designed one.
+// bounded by nodes x positions, and the span is the one plain backtracking
+// gives.
 TEST(RegMatcher, CatastrophicPatternsFinishWithinNodesTimesPositions) {
     const TCatastrophe cases[] = {
         {"(a|aa)*b", Run4095("xb"), {4094, 4095}},
@@ -207,6 +210,62 @@ TEST(RegMatcher, CatastrophicPatternsFinishWithinNodesTimesPositions) {
             EXPECT_EQ(span, c.Expected) << c.Pattern;
             const uint64_t bound = 8 * program->Nodes.size() * (c.Text.size() + 1) + 1000;
             EXPECT_LT(stats.Steps, bound) << c.Pattern;
+        }
+    }
+}
+
+// Ends a run once it has failed more than Limit attempts (the matcher asks
+// every PATX32_STOP_INTERVAL of them), so a run that does not stay within
+// its bound ends stopped instead of running on.
+struct TFailureBound {
+    uint64_t Limit = 0;
+    uint64_t Asked = 0;
+};
+
+int32_t StopPastBound(void* context) {
+    auto& bound = *static_cast<TFailureBound*>(context);
+    return ++bound.Asked * PATX32_STOP_INTERVAL > bound.Limit ? 1 : 0;
+}
+
+// A text so long that the memo's bits (nodes x positions) pass its limit: the
+// memo becomes a hash table of fixed size that forgets a pair when another
+// takes its entry, and these runs enter more pairs than it holds. A forgotten
+// pair is only tried again, never failed wrongly, so the spans stay those of
+// the exact memo and the work stays within a small multiple of the nodes x
+// positions of the pattern that does the work.
+TEST(RegMatcher, TheLossyMemoOfALongTextKeepsTheSpanAndBoundsTheWork) {
+    // Memo rows that cost nothing: an alternative that fails at its first
+    // character, with a row per repeat.
+    std::string rows = "|c";
+    for (int i = 0; i < 70; ++i)
+        rows += "x*";
+    const int64_t n = int64_t{1} << 20;
+    const std::string run(static_cast<size_t>(n), 'a');
+    const struct {
+        const char* Working; // the part of the pattern that does the work
+        std::string Text;
+        TSpan Expected;
+    } cases[] = {
+        {.Working = "(a|aa)*b", .Text = run + "xb", .Expected = {n + 1, n + 2}},
+        // The match at the start, after the first alternative failed on every
+        // way through the run.
+        {.Working = "((a|aa)*y|a*)c", .Text = run + "c", .Expected = {0, n + 1}},
+        {.Working = "(a+)+b", .Text = run, .Expected = {}},
+    };
+    for (const auto& c : cases) {
+        auto program = Compile(c.Working + rows);
+        ASSERT_NE(program, nullptr);
+        const uint64_t bound = 8 * Compile(c.Working)->Nodes.size() * (c.Text.size() + 1);
+        for (TRegMemo memo : {TRegMemo::Lazy, TRegMemo::Always}) {
+            TRegRunStats stats;
+            TFailureBound failures{.Limit = bound};
+            TRegMatchOptions options = Options(memo);
+            options.Stats = &stats;
+            options.StopRequested = StopPastBound;
+            options.StopContext = &failures;
+            EXPECT_EQ(Match(*program, c.Text, options), c.Expected) << c.Working;
+            EXPECT_TRUE(stats.MemoLossy) << c.Working;
+            EXPECT_LT(stats.Steps, bound) << c.Working;
         }
     }
 }

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
 #include <ctime>
 #include <deque>
@@ -112,12 +111,20 @@ struct TRig {
     }
 };
 
-// A record of path with the given matches (line, start, end).
+// A match recorded without its text: the line, and the 1-based positions of
+// its first character and of the character after it.
+struct TMatchAt {
+    int32_t Line;
+    int32_t Start;
+    int32_t End;
+};
+
+// A record of path with the given matches.
 std::unique_ptr<TFileData> WithMatches(const std::string& path,
-                                       const std::vector<std::array<int, 3>>& matches) {
+                                       const std::vector<TMatchAt>& matches) {
     auto record = std::make_unique<TFileData>(DirName(path), BaseName(path));
-    for (const auto& m : matches)
-        record->Matches.Add(TMatch(m[0], 0, m[1], m[2]));
+    for (const TMatchAt& m : matches)
+        record->Matches.Add(TMatch(m.Line, 0, m.Start, m.End));
     return record;
 }
 
@@ -154,16 +161,26 @@ struct TShiftCase {
 TEST(ReplaceInFile, ShiftKeepsLaterMatchesOfALineInPlace) {
     using A = TConfirmAnswer;
     const TShiftCase cases[] = {
-        {false, {}, "XYaXY\n", "2 changes made"},
-        {true, {A::No, A::Yes}, "aaXY\n", "1 changes made"},
-        {true, {A::Yes, A::No}, "XYaa\n", "1 changes made"},
-        {true, {A::No, A::No}, "aaa\n", "0 changes made"},
+        {.Confirmation = false, .Answers = {}, .Expected = "XYaXY\n", .Count = "2 changes made"},
+        {.Confirmation = true,
+         .Answers = {A::No, A::Yes},
+         .Expected = "aaXY\n",
+         .Count = "1 changes made"},
+        {.Confirmation = true,
+         .Answers = {A::Yes, A::No},
+         .Expected = "XYaa\n",
+         .Count = "1 changes made"},
+        {.Confirmation = true,
+         .Answers = {A::No, A::No},
+         .Expected = "aaa\n",
+         .Count = "0 changes made"},
     };
     for (const TShiftCase& c : cases) {
         TestFolder folder;
         const std::string path = folder / "report.txt";
         WriteFile(path, "aaa\n");
-        auto record = WithMatches(path, {{1, 1, 2}, {1, 3, 4}});
+        auto record = WithMatches(
+            path, {{.Line = 1, .Start = 1, .End = 2}, {.Line = 1, .Start = 3, .End = 4}});
         TRig rig("XY");
         rig.Options.Confirmation = c.Confirmation;
         rig.Host.Answers.assign(c.Answers.begin(), c.Answers.end());
@@ -179,7 +196,8 @@ TEST(ReplaceInFile, TheQuestionShowsTheLineWithTheChangesAcceptedSoFar) {
     TestFolder folder;
     const std::string path = folder / "f.txt";
     WriteFile(path, "zz\naaa\n");
-    auto record = WithMatches(path, {{2, 1, 2}, {2, 3, 4}});
+    auto record =
+        WithMatches(path, {{.Line = 2, .Start = 1, .End = 2}, {.Line = 2, .Start = 3, .End = 4}});
     TRig rig("XY");
     rig.Options.Confirmation = true;
     rig.Engine.ReplaceInFile(*record);
@@ -203,67 +221,67 @@ TEST(ReplaceInFile, OverwriteBackupAndShortNames) {
     const std::string before = "one x\ntwo\n";
     const std::string after = "one Y\ntwo\n";
     const TModeCase cases[] = {
-        {false,
-         false,
-         false,
-         false,
-         before,
-         {"report.txt", "report.txt.new"},
-         {"1 changes made", "Changes have been saved in $/report.txt.new"}},
-        {false,
-         false,
-         true,
-         false,
-         before,
-         {"report.new", "report.txt"},
-         {"1 changes made", "Changes have been saved in $/report.new"}},
+        {.Overwrite = false,
+         .Backup = false,
+         .ShortNames = false,
+         .AllNo = false,
+         .Original = before,
+         .Entries = {"report.txt", "report.txt.new"},
+         .ReportLines = {"1 changes made", "Changes have been saved in $/report.txt.new"}},
+        {.Overwrite = false,
+         .Backup = false,
+         .ShortNames = true,
+         .AllNo = false,
+         .Original = before,
+         .Entries = {"report.new", "report.txt"},
+         .ReportLines = {"1 changes made", "Changes have been saved in $/report.new"}},
         // Make Backup means nothing without Overwrite.
-        {false,
-         true,
-         false,
-         true,
-         before,
-         {"report.txt", "report.txt.new"},
-         {"0 changes made", "Changes have been saved in $/report.txt.new"}},
-        {true,
-         false,
-         false,
-         false,
-         after,
-         {"report.txt"},
-         {"1 changes made", "Changes have been made to the original file"}},
-        {true,
-         true,
-         false,
-         false,
-         after,
-         {"report.txt", "report.txt.bak"},
-         {"1 changes made", "Changes have been made to the original file",
-          "A backup was created first: $/report.txt.bak"}},
-        {true,
-         true,
-         true,
-         false,
-         after,
-         {"report.bak", "report.txt"},
-         {"1 changes made", "Changes have been made to the original file",
-          "A backup was created first: $/report.bak"}},
+        {.Overwrite = false,
+         .Backup = true,
+         .ShortNames = false,
+         .AllNo = true,
+         .Original = before,
+         .Entries = {"report.txt", "report.txt.new"},
+         .ReportLines = {"0 changes made", "Changes have been saved in $/report.txt.new"}},
+        {.Overwrite = true,
+         .Backup = false,
+         .ShortNames = false,
+         .AllNo = false,
+         .Original = after,
+         .Entries = {"report.txt"},
+         .ReportLines = {"1 changes made", "Changes have been made to the original file"}},
+        {.Overwrite = true,
+         .Backup = true,
+         .ShortNames = false,
+         .AllNo = false,
+         .Original = after,
+         .Entries = {"report.txt", "report.txt.bak"},
+         .ReportLines = {"1 changes made", "Changes have been made to the original file",
+                         "A backup was created first: $/report.txt.bak"}},
+        {.Overwrite = true,
+         .Backup = true,
+         .ShortNames = true,
+         .AllNo = false,
+         .Original = after,
+         .Entries = {"report.bak", "report.txt"},
+         .ReportLines = {"1 changes made", "Changes have been made to the original file",
+                         "A backup was created first: $/report.bak"}},
         // Every answer No: the original is still replaced (by identical bytes).
-        {true,
-         true,
-         false,
-         true,
-         before,
-         {"report.txt", "report.txt.bak"},
-         {"0 changes made", "Changes have been made to the original file",
-          "A backup was created first: $/report.txt.bak"}},
-        {true,
-         false,
-         false,
-         true,
-         before,
-         {"report.txt"},
-         {"0 changes made", "Changes have been made to the original file"}},
+        {.Overwrite = true,
+         .Backup = true,
+         .ShortNames = false,
+         .AllNo = true,
+         .Original = before,
+         .Entries = {"report.txt", "report.txt.bak"},
+         .ReportLines = {"0 changes made", "Changes have been made to the original file",
+                         "A backup was created first: $/report.txt.bak"}},
+        {.Overwrite = true,
+         .Backup = false,
+         .ShortNames = false,
+         .AllNo = true,
+         .Original = before,
+         .Entries = {"report.txt"},
+         .ReportLines = {"0 changes made", "Changes have been made to the original file"}},
     };
     for (const TModeCase& c : cases) {
         SCOPED_TRACE(std::string("overwrite ") + (c.Overwrite ? "1" : "0") + " backup " +
@@ -375,7 +393,7 @@ TEST(ReplaceRun, RefusedFilesGetTheirSectionAndTheRunGoesOn) {
     WriteFile(folder / "gone.txt", "x\n");
     WriteFile(folder / "last.txt", "x\n");
     TFileList list;
-    auto binary = WithMatches(folder / "bin.dat", {{1, 1, 2}});
+    auto binary = WithMatches(folder / "bin.dat", {{.Line = 1, .Start = 1, .End = 2}});
     ASSERT_EQ(binary->FileClass, FileClassBinary);
     list.Add(std::move(binary));
     auto member = Searched(folder / "member.txt", "x");
@@ -507,25 +525,41 @@ std::vector<TFidelityCase> FidelityCases() {
     longDone[3999] = 'Y';
     longDone[4499] = 'Y';
     return {
-        {"LF only", "one x\ntwo x\n", "one Y\ntwo Y\n"},
-        {"CR LF", "one x\r\ntwo x\r\n", "one Y\r\ntwo Y\r\n"},
-        {"mixed ends", "x\r\nx\nplain\r\nx", "Y\r\nY\nplain\r\nY"},
-        {"no final line end", "x\nx", "Y\nY"},
-        {"lone CR inside a line", "a\rx\rb\n", "a\rY\rb\n"},
-        {"lone CR at the end", "x\r", "Y\r"},
-        {"old Mac text", "x\rx\rx\r\n", "Y\rY\rY\r\n"},
-        {"empty lines", "\n\r\n\nx\n\n", "\n\r\n\nY\n\n"},
-        {"NUL inside a line", std::string("x\nx\0x\nx\n", 8), std::string("Y\nY\0x\nY\n", 8)},
-        {"NUL starts the last line", std::string("x\n\0x", 4), std::string("Y\n\0x", 4)},
-        {"Ctrl-Z after the last line", "x\n\x1Ax\nx\n", "Y\n\x1Ax\nx\n"},
-        {"Ctrl-Z inside a line", "ax\x1Ayx\n", "aY\x1Ayx\n"},
-        {"Ctrl-Z after a lone CR", "x\r\x1Ax", "Y\r\x1Ax"},
+        {.Name = "LF only", .Original = "one x\ntwo x\n", .Expected = "one Y\ntwo Y\n"},
+        {.Name = "CR LF", .Original = "one x\r\ntwo x\r\n", .Expected = "one Y\r\ntwo Y\r\n"},
+        {.Name = "mixed ends", .Original = "x\r\nx\nplain\r\nx", .Expected = "Y\r\nY\nplain\r\nY"},
+        {.Name = "no final line end", .Original = "x\nx", .Expected = "Y\nY"},
+        {.Name = "lone CR inside a line", .Original = "a\rx\rb\n", .Expected = "a\rY\rb\n"},
+        {.Name = "lone CR at the end", .Original = "x\r", .Expected = "Y\r"},
+        {.Name = "old Mac text", .Original = "x\rx\rx\r\n", .Expected = "Y\rY\rY\r\n"},
+        {.Name = "empty lines", .Original = "\n\r\n\nx\n\n", .Expected = "\n\r\n\nY\n\n"},
+        {.Name = "NUL inside a line",
+         .Original = std::string("x\nx\0x\nx\n", 8),
+         .Expected = std::string("Y\nY\0x\nY\n", 8)},
+        {.Name = "NUL starts the last line",
+         .Original = std::string("x\n\0x", 4),
+         .Expected = std::string("Y\n\0x", 4)},
+        {.Name = "Ctrl-Z after the last line",
+         .Original = "x\n\x1Ax\nx\n",
+         .Expected = "Y\n\x1Ax\nx\n"},
+        {.Name = "Ctrl-Z inside a line", .Original = "ax\x1Ayx\n", .Expected = "aY\x1Ayx\n"},
+        {.Name = "Ctrl-Z after a lone CR", .Original = "x\r\x1Ax", .Expected = "Y\r\x1Ax"},
         // A short first line keeps the long ones text files.
-        {"line of 5000 in two pieces", "x\n" + longLine + "\r\nx\n", "Y\n" + longDone + "\r\nY\n"},
-        {"4095 then CR LF", "x\n" + a4095 + "\r\nx\n", "Y\n" + a4095 + "\r\nY\n"},
-        {"4094 then CR LF", "x\n" + a4094 + "\r\nx\n", "Y\n" + a4094 + "\r\nY\n"},
-        {"matches on both sides of a piece end", "\n" + a4094 + "xx\n", "\n" + a4094 + "YY\n"},
-        {"eight-bit and UTF-8 bytes", "\xe9t\xc3\xa9 x\n\xff", "\xe9t\xc3\xa9 Y\n\xff"},
+        {.Name = "line of 5000 in two pieces",
+         .Original = "x\n" + longLine + "\r\nx\n",
+         .Expected = "Y\n" + longDone + "\r\nY\n"},
+        {.Name = "4095 then CR LF",
+         .Original = "x\n" + a4095 + "\r\nx\n",
+         .Expected = "Y\n" + a4095 + "\r\nY\n"},
+        {.Name = "4094 then CR LF",
+         .Original = "x\n" + a4094 + "\r\nx\n",
+         .Expected = "Y\n" + a4094 + "\r\nY\n"},
+        {.Name = "matches on both sides of a piece end",
+         .Original = "\n" + a4094 + "xx\n",
+         .Expected = "\n" + a4094 + "YY\n"},
+        {.Name = "eight-bit and UTF-8 bytes",
+         .Original = "\xe9t\xc3\xa9 x\n\xff",
+         .Expected = "\xe9t\xc3\xa9 Y\n\xff"},
     };
 }
 
@@ -621,13 +655,13 @@ TEST(ReplaceDiff, ANameThatCouldEndItsLineOrPoseAsAnotherIsQuoted) {
         std::string Name;
     };
     const TCase cases[] = {
-        {"src/a.c", "a/src/a.c"},
-        {"my file.txt", "\"a/my file.txt\""},
-        {"x\n+++ b/etc/passwd", "\"a/x\\n+++ b/etc/passwd\""},
-        {"tab\there", "\"a/tab\\there\""},
-        {"q\"uote\\", "\"a/q\\\"uote\\\\\""},
-        {std::string("c\x01r\r", 4), "\"a/c\\001r\\r\""},
-        {"\xc3\xa9t\xc3\xa9", "a/\xc3\xa9t\xc3\xa9"},
+        {.Path = "src/a.c", .Name = "a/src/a.c"},
+        {.Path = "my file.txt", .Name = "\"a/my file.txt\""},
+        {.Path = "x\n+++ b/etc/passwd", .Name = "\"a/x\\n+++ b/etc/passwd\""},
+        {.Path = "tab\there", .Name = "\"a/tab\\there\""},
+        {.Path = "q\"uote\\", .Name = "\"a/q\\\"uote\\\\\""},
+        {.Path = std::string("c\x01r\r", 4), .Name = "\"a/c\\001r\\r\""},
+        {.Path = "\xc3\xa9t\xc3\xa9", .Name = "a/\xc3\xa9t\xc3\xa9"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TUnifiedDiff::Name("a/", c.Path), c.Name) << c.Path;
@@ -884,14 +918,18 @@ TEST(ReplaceFaults, ReadOnlyFolder) {
         const char* Expected; // "$" stands for the file's path; empty: replaced
     };
     const TCase cases[] = {
-        {false, false,
-         "Replace not performed - the changed copy could not be saved in $.new: Permission "
-         "denied."},
-        {true, true,
-         "Replace not performed - the backup $.bak could not be made: Permission denied. The "
-         "original file is unchanged."},
+        {.Overwrite = false,
+         .Backup = false,
+         .Expected =
+             "Replace not performed - the changed copy could not be saved in $.new: Permission "
+             "denied."},
+        {.Overwrite = true,
+         .Backup = true,
+         .Expected =
+             "Replace not performed - the backup $.bak could not be made: Permission denied. The "
+             "original file is unchanged."},
         // The file itself may be written: it is, in place.
-        {true, false, ""},
+        {.Overwrite = true, .Backup = false, .Expected = ""},
     };
     for (const TCase& c : cases) {
         TestFolder folder;

@@ -1,6 +1,6 @@
 // DialogWidgets.h - small builders the dialogs' layouts share.
 //
-// Every control gets the name the design gives it (tests and the window find
+// Every control gets a fixed object name (tests and the window find
 // controls by these names). Labels show their text as plain text; an "&" in
 // a label with a buddy marks its access key.
 #pragma once

@@ -41,7 +41,7 @@ TInfoDlg::TInfoDlg(QWidget* parent)
     connect(OK, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* column = new QVBoxLayout(this);
-    // The text's width and the margins give the designed client width.
+    // The text's width and the margins make the client area ClientWidth wide.
     column->setContentsMargins(14, 10, ClientWidth - TextWidth - 14, 8);
     column->addWidget(Title);
     column->addWidget(InfoText, 1);

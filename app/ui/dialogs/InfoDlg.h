@@ -2,8 +2,8 @@
 //
 // A caption, a bold title line, a word-wrapped text and "&OK". Every user
 // sets all three texts and then shows it modally; the texts stay as last set
-// until the next use. The user cannot resize it: it is as wide as designed
-// (297 pixels) and its height follows the text, so no message is ever cut
+// until the next use. The user cannot resize it: its client area is
+// 297 pixels wide and its height follows the text, so no message is ever cut
 // off by the desktop's font.
 #pragma once
 

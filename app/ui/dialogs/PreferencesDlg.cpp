@@ -64,8 +64,8 @@ TPreferencesDlg::TPreferencesDlg(TProgramData& programData, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(PageControl, 1);
     column->addLayout(buttons);
-    // Fixed size: at least the designed client area, more only where the
-    // desktop's font needs it.
+    // Fixed size: a client area of at least ClientWidth x ClientHeight, more
+    // only where the desktop's font needs it.
     PageControl->setMinimumSize(ClientWidth - 20, ClientHeight - 60);
     column->setSizeConstraint(QLayout::SetFixedSize);
 }

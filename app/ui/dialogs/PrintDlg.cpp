@@ -57,7 +57,7 @@ TPrintDlg::TPrintDlg(QWidget* parent) : QDialog(parent) {
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    // As large as designed, and never so small that a text is cut.
+    // At least 257 x 155 pixels, and never so small that a text is cut.
     const QSize hint = sizeHint();
     setFixedSize(std::max(hint.width(), 257), std::max(hint.height(), 155));
 }

@@ -51,7 +51,7 @@ int PdfPageCount(const std::string& pdf) {
 class PrintDlgTest : public QObject {
     Q_OBJECT
 private slots:
-    void showsTheDesignedChoice() {
+    void showsTheQuestionWithTheListChosenAtStart() {
         TPrintDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
