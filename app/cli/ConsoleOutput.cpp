@@ -86,12 +86,6 @@ std::string EscapedName(std::string_view name) {
     return out;
 }
 
-std::string CsvSafeCell(std::string text) {
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
-        text.insert(text.begin(), '\'');
-    return text;
-}
-
 TConsoleOutput::TConsoleOutput(std::FILE* out, TOutputMode mode, int context, TShell* shell)
     : Out(out), Mode(mode), Context(context < 0 ? 0 : context), Shell(shell) {}
 
@@ -135,10 +129,7 @@ void TConsoleOutput::WriteRow(TFileData& record) {
         break;
     }
     case TOutputMode::Csv: {
-        TRowTexts row = RowTexts(record);
-        for (std::string* cell : {&row.Name, &row.Type, &row.Folder})
-            *cell = CsvSafeCell(std::move(*cell));
-        Line = CsvLine(row);
+        Line = CsvLine(RowTexts(record));
         Line += "\r\n";
         break;
     }

@@ -11,9 +11,8 @@
 // bytes are written escaped (EscapedName), so a name cannot drive the
 // terminal. With NUL ends, every path of --list, --files, --count and
 // --lines ends with a NUL byte instead of the separator after it, so any
-// name (a newline, a tab or a colon in it) can be taken apart again. A CSV
-// cell that a spreadsheet would run as a formula is written with a leading
-// "'" (CsvSafeCell).
+// name (a newline, a tab or a colon in it) can be taken apart again. The CSV
+// rows are the export's own, which keeps spreadsheets from running a cell.
 #pragma once
 
 #include "cli/ConsoleOptions.h"
@@ -38,7 +37,6 @@ std::string EscapedName(std::string_view name);
 
 // A CSV cell that begins with "=", "+", "-" or "@" gets a leading "'", so a
 // spreadsheet shows it as text instead of running it as a formula.
-std::string CsvSafeCell(std::string text);
 
 class TConsoleOutput {
 public:

@@ -62,7 +62,7 @@ void TConsoleReplaceHost::EndDocument() {
     CheckOutput();
 }
 
-TConfirmAnswer TConsoleReplaceHost::ConfirmReplace(const std::string&, int32_t, const std::string&,
+TConfirmAnswer TConsoleReplaceHost::ConfirmReplace(const std::string&, int64_t, const std::string&,
                                                    const std::string&) {
     // Stopping cancels the file in work: it keeps its original contents
     // rather than being left with some of its changes.

@@ -55,7 +55,7 @@ public:
     void SetViewContent(int) override {}
     void UpdateCommandStates() override {}
 
-    TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
+    TConfirmAnswer ConfirmReplace(const std::string& fullPath, int64_t lineNumber,
                                   const std::string& line, const std::string& candidate) override;
 
     // The journal would pass its limit: the run goes on without undo only
@@ -118,7 +118,7 @@ public:
     void WriteMessageLine(const std::string& text) override;
     void WriteFileFooter(const std::string& message) override;
     void EndDocument() override;
-    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
+    TConfirmAnswer ConfirmReplace(const std::string&, int64_t, const std::string&,
                                   const std::string&) override {
         return TConfirmAnswer::CancelAll;
     }

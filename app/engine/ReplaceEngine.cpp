@@ -545,8 +545,8 @@ namespace {
 // The text each match of line n (its records from k on) recorded is still
 // where the search found it in text; false means the file is not the one
 // searched.
-bool RecordedTextsHold(const TMatchList& matches, int k, int32_t n, std::string_view text) {
-    for (int j = k; j < matches.Count() && matches[j].LineNumber == n; ++j) {
+bool RecordedTextsHold(const TMatchList& matches, int64_t k, int64_t n, std::string_view text) {
+    for (int64_t j = k; j < matches.Count() && matches[j].LineNumber == n; ++j) {
         const TMatch& match = matches[j];
         if (match.TextHash == 0) continue; // recorded without its text
         const auto start = static_cast<std::size_t>(std::max(match.StartPos, 1) - 1);
@@ -679,7 +679,7 @@ private:
     bool OpenOriginal();
     bool CreateSideCopy();
     bool WriteChangedCopy();
-    bool ReplaceInLine(int32_t n, const TRawLine& piece, int& k, std::string& current,
+    bool ReplaceInLine(int64_t n, const TRawLine& piece, int64_t& k, std::string& current,
                        TPreviewPiece& shown, bool& cancelled);
     void SaveCopy();
     void CommitToOriginal();
@@ -797,13 +797,13 @@ bool TReplaceEngine::TFileReplace::WriteChangedCopy() {
     TPreviewPiece shown;
     const TMatchList& matches = File.Matches;
     bool cancelled = false;
-    int32_t moved = 0; // a line whose recorded text is no longer there
-    int k = 0;
-    int32_t n = 0;
+    int64_t moved = 0; // a line whose recorded text is no longer there
+    int64_t k = 0;
+    int64_t n = 0;
     TRawLine piece;
     std::string current;
     // A preview shows an entry the replace leaves as it is.
-    const auto showUnchanged = [&](int32_t lineNumber) {
+    const auto showUnchanged = [&](int64_t lineNumber) {
         if (!Preview) return;
         shown = TPreviewPiece();
         shown.LineNumber = lineNumber;
@@ -875,7 +875,7 @@ bool TReplaceEngine::TFileReplace::WriteChangedCopy() {
 // of its records at k), asking each one when confirmation is on; k ends
 // past the line's records. False, with nothing replaced, when the text a
 // match recorded is no longer where the search found it.
-bool TReplaceEngine::TFileReplace::ReplaceInLine(int32_t n, const TRawLine& piece, int& k,
+bool TReplaceEngine::TFileReplace::ReplaceInLine(int64_t n, const TRawLine& piece, int64_t& k,
                                                  std::string& current, TPreviewPiece& shown,
                                                  bool& cancelled) {
     const TMatchList& matches = File.Matches;

@@ -79,7 +79,7 @@ enum class TConfirmAnswer {
 // Before and of the replacements in After. Changed is false for a line or
 // the bytes after the last line that the replace leaves as they are.
 struct TPreviewPiece {
-    int32_t LineNumber = 0; // as the search numbered it; 0: not a line
+    int64_t LineNumber = 0; // as the search numbered it; 0: not a line
     std::string_view Before;
     std::string_view After;
     std::size_t BeforeText = 0;
@@ -118,7 +118,7 @@ public:
     // The confirmation of one replacement, asked modally: the file, the line
     // number, the line as it is now (replacements accepted on it so far
     // included) and the line with this replacement.
-    virtual TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
+    virtual TConfirmAnswer ConfirmReplace(const std::string& fullPath, int64_t lineNumber,
                                           const std::string& line,
                                           const std::string& candidate) = 0;
 
@@ -146,7 +146,7 @@ public:
     void SetDetailsText(int, const std::string&) override {}
     void SetViewContent(int) override {}
     void UpdateCommandStates() override {}
-    TConfirmAnswer ConfirmReplace(const std::string&, int32_t, const std::string&,
+    TConfirmAnswer ConfirmReplace(const std::string&, int64_t, const std::string&,
                                   const std::string&) override {
         return TConfirmAnswer::Yes;
     }

@@ -83,15 +83,21 @@ std::string CsvQuoted(std::string_view text) {
     return out;
 }
 
+std::string CsvSafeCell(std::string text) {
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+        text.insert(text.begin(), '\'');
+    return text;
+}
+
 std::string CsvLine(const TRowTexts& row) {
     std::string line;
-    line += CsvQuoted(row.Name);
+    line += CsvQuoted(CsvSafeCell(row.Name));
     line += ',';
     line += CsvQuoted(row.TextOrBinary);
     line += ',';
-    line += CsvQuoted(row.Type);
+    line += CsvQuoted(CsvSafeCell(row.Type));
     line += ',';
-    line += CsvQuoted(row.Folder);
+    line += CsvQuoted(CsvSafeCell(row.Folder));
     line += ',';
     line += row.Matches;
     line += ',';

@@ -10,7 +10,10 @@
 // folder and date in double quotes and the number of matches and the size
 // bare; every line ends with CR LF. A double quote inside a quoted field is
 // doubled (file names on this system may hold double quotes), so every row
-// always has exactly seven fields for a reader of standard CSV.
+// always has exactly seven fields for a reader of standard CSV. A text cell
+// (name, type, folder) that begins with =, +, - or @ is written with a
+// leading ' inside its quotes (CsvSafeCell), so that a spreadsheet opening
+// the file does not take a file name for a formula and run it.
 //
 // Plain text: the viewer's text with every LF written as CR LF and one line
 // end after the whole.
@@ -69,6 +72,8 @@ inline constexpr char CsvHeader[] = "Filename,T/B,File type,Folder,Matches,Size,
 
 // text in double quotes, each double quote inside it doubled.
 std::string CsvQuoted(std::string_view text);
+// text with a leading ' when it begins with =, +, - or @.
+std::string CsvSafeCell(std::string text);
 // One row's line, without its line end.
 std::string CsvLine(const TRowTexts& row);
 // The whole export: the header and every row, each line ending with CR LF.

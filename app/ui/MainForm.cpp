@@ -353,7 +353,7 @@ void TMainForm::SetDefaultServices() {
                         withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, this);
         box.exec();
     };
-    FServices.ConfirmReplace = [this](const std::string& path, int32_t line, const std::string& now,
+    FServices.ConfirmReplace = [this](const std::string& path, int64_t line, const std::string& now,
                                       const std::string& candidate) {
         return FReplaceConfirmDlg->Ask(path, line, now, candidate);
     };

@@ -35,7 +35,7 @@ void TWindowReplaceHost::SetViewContent(int viewContent) {
 void TWindowReplaceHost::UpdateCommandStates() {
     Form.UpdateCommandStates();
 }
-TConfirmAnswer TWindowReplaceHost::ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
+TConfirmAnswer TWindowReplaceHost::ConfirmReplace(const std::string& fullPath, int64_t lineNumber,
                                                   const std::string& line,
                                                   const std::string& candidate) {
     return Form.Services().ConfirmReplace(fullPath, lineNumber, line, candidate);

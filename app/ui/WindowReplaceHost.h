@@ -27,7 +27,7 @@ public:
     void SetDetailsText(int panel, const std::string& text) override;
     void SetViewContent(int viewContent) override;
     void UpdateCommandStates() override;
-    TConfirmAnswer ConfirmReplace(const std::string& fullPath, int32_t lineNumber,
+    TConfirmAnswer ConfirmReplace(const std::string& fullPath, int64_t lineNumber,
                                   const std::string& line, const std::string& candidate) override;
     void PreviewPiece(const TPreviewPiece& piece) override;
     bool ReplaceWithoutUndo(int64_t needed, int64_t limit) override;

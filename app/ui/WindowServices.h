@@ -47,7 +47,7 @@ struct TWindowServices {
     // answer is not used.
     std::function<void(const QString& title, const QString& text, bool withCancel)> Alert;
     // The confirmation of one replacement (the replace run's question).
-    std::function<TConfirmAnswer(const std::string& fullPath, int32_t lineNumber,
+    std::function<TConfirmAnswer(const std::string& fullPath, int64_t lineNumber,
                                  const std::string& line, const std::string& candidate)>
         ConfirmReplace;
     // The desktop's printer set-up on the window's printer; true when confirmed.

@@ -86,7 +86,7 @@ public:
         Calls.push_back("ViewContent(" + std::to_string(v) + ")");
     }
     void UpdateCommandStates() override { Calls.push_back("UpdateCommandStates"); }
-    TConfirmAnswer ConfirmReplace(const std::string& path, int32_t line, const std::string& now,
+    TConfirmAnswer ConfirmReplace(const std::string& path, int64_t line, const std::string& now,
                                   const std::string& candidate) override {
         Questions.push_back(path + "|" + std::to_string(line) + "|" + now + "|" + candidate);
         if (OnConfirm) OnConfirm();

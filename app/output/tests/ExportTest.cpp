@@ -201,6 +201,28 @@ TEST_F(ExportTest, CsvDoubleQuoteInAFileNameIsDoubled) {
     }
 }
 
+// A saved list opened in a spreadsheet: a file, type or folder name that
+// begins with a formula sign was run as a formula.
+TEST_F(ExportTest, CsvCellsThatASpreadsheetWouldRunGetALeadingQuote) {
+    const struct {
+        TRowTexts Row;
+        const char* Name;
+        const char* Folder;
+    } cases[] = {
+        {Row("=cmd|' /C calc'!A0.txt", "/tmp"), "'=cmd|' /C calc'!A0.txt", "/tmp"},
+        {Row("+1.txt", "-rf"), "'+1.txt", "'-rf"},
+        {Row("@SUM(A1).txt", "@home"), "'@SUM(A1).txt", "'@home"},
+        {Row("a=b.txt", "/x-y"), "a=b.txt", "/x-y"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<std::string>> records;
+        ASSERT_TRUE(ParseCsv(CsvText({c.Row}), records));
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1][0], c.Name);
+        EXPECT_EQ(records[1][3], c.Folder);
+    }
+}
+
 TEST_F(ExportTest, CsvToAStreamIsExactlyTheFile) {
     const std::vector<TRowTexts> rows = {Row("a.txt"), Row("b \"c\".txt")};
     std::ostringstream out;

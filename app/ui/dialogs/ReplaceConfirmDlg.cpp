@@ -82,7 +82,7 @@ TReplaceConfirmDlg::TReplaceConfirmDlg(QWidget* parent) : QDialog(parent) {
     column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TReplaceConfirmDlg::SetTexts(const std::string& fullPath, int32_t lineNumber,
+void TReplaceConfirmDlg::SetTexts(const std::string& fullPath, int64_t lineNumber,
                                   const std::string& line, const std::string& candidate) {
     FileName->setText(FromBytes(fullPath));
     LineNumber->setText(QString::number(lineNumber));
@@ -90,7 +90,7 @@ void TReplaceConfirmDlg::SetTexts(const std::string& fullPath, int32_t lineNumbe
     NewLine->setPlainText(FromBytes(candidate));
 }
 
-TConfirmAnswer TReplaceConfirmDlg::Ask(const std::string& fullPath, int32_t lineNumber,
+TConfirmAnswer TReplaceConfirmDlg::Ask(const std::string& fullPath, int64_t lineNumber,
                                        const std::string& line, const std::string& candidate) {
     SetTexts(fullPath, lineNumber, line, candidate);
     YesButton->setFocus();

@@ -29,10 +29,10 @@ public:
 
     explicit TReplaceConfirmDlg(QWidget* parent = nullptr);
 
-    void SetTexts(const std::string& fullPath, int32_t lineNumber, const std::string& line,
+    void SetTexts(const std::string& fullPath, int64_t lineNumber, const std::string& line,
                   const std::string& candidate);
     // Sets the texts, shows the dialog modally and maps its result.
-    TConfirmAnswer Ask(const std::string& fullPath, int32_t lineNumber, const std::string& line,
+    TConfirmAnswer Ask(const std::string& fullPath, int64_t lineNumber, const std::string& line,
                        const std::string& candidate);
     // The answer a result of exec() stands for (any other result: Cancel File).
     static TConfirmAnswer AnswerFor(int result);

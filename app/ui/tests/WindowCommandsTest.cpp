@@ -32,7 +32,7 @@ namespace {
 
 struct TConfirmCall {
     std::string Path;
-    int32_t Line;
+    int64_t Line;
     std::string Now, Candidate;
 };
 
@@ -96,7 +96,7 @@ private slots:
             return dlg->result();
         };
         std::vector<TConfirmCall> asked;
-        w.Form.Services().ConfirmReplace = [&](const std::string& path, int32_t line,
+        w.Form.Services().ConfirmReplace = [&](const std::string& path, int64_t line,
                                                const std::string& now,
                                                const std::string& candidate) {
             asked.push_back({path, line, now, candidate});
@@ -157,7 +157,7 @@ private slots:
             return dlg->result();
         };
         int questions = 0;
-        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int64_t, const std::string&,
                                                const std::string&) {
             ++questions;
             return TConfirmAnswer::CancelAll;
@@ -181,7 +181,7 @@ private slots:
         w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         int questions = 0;
-        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int64_t, const std::string&,
                                                const std::string&) {
             ++questions;
             return TConfirmAnswer::Yes;

@@ -80,7 +80,7 @@ private slots:
         w.Form.ProgramData().ExpertMode = true;
         SearchSorted(w);
         int questions = 0;
-        w.Form.Services().ConfirmReplace = [&](const std::string&, int32_t, const std::string&,
+        w.Form.Services().ConfirmReplace = [&](const std::string&, int64_t, const std::string&,
                                                const std::string&) {
             ++questions;
             return TConfirmAnswer::Yes;

@@ -328,7 +328,7 @@ private slots:
             void SetDetailsText(int, const std::string&) override {}
             void SetViewContent(int) override {}
             void UpdateCommandStates() override {}
-            TConfirmAnswer ConfirmReplace(const std::string& p, int32_t n, const std::string& l,
+            TConfirmAnswer ConfirmReplace(const std::string& p, int64_t n, const std::string& l,
                                           const std::string& c) override {
                 // Escape on the first question, Enter on the second.
                 WhenModal([this](QWidget* modal) {
