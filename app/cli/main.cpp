@@ -45,7 +45,6 @@
 #include "platform/files/Paths.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/TempFolder.h"
-#include "text/CharClass.h"
 #include "text/Rep.h"
 
 #include <atomic>
@@ -325,8 +324,7 @@ int Run(const std::vector<std::string>& params) {
     if (options.Log) data.ShowLog = true;
 
     if (data.SearchMode == 0) {
-        // The text the engine compiles: upper-cased unless Match Case is set.
-        const TRep rep(data.MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+        const TRep rep(EnginePatternText(data.SearchString, data.MatchCase));
         if (!rep.Compiled()) return Fail("Error in regular expression: " + rep.ErrorText());
     }
 

@@ -45,11 +45,10 @@ TLineScanner::TLineScanner(const TSearchData& data)
     case SearchModeRegex:
         // Without Match Case the whole pattern text is upper-cased, escapes and
         // class names included, and so is every subject.
-        Rep = std::make_unique<TRep>(MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+        Rep = std::make_unique<TRep>(EnginePatternText(data.SearchString, MatchCase));
         HasPlainLiteral =
             Rep->Compiled() &&
-            PlainPatternLiteral(MatchCase ? data.SearchString : UpperAscii(data.SearchString),
-                                PlainLiteral);
+            PlainPatternLiteral(EnginePatternText(data.SearchString, MatchCase), PlainLiteral);
         break;
     case SearchModeSoundex:
         SearchCode = SoundexCode(data.SearchString);

@@ -3,6 +3,7 @@
 
 #include "engine/LineScanner.h"
 #include "text/CharClass.h"
+#include "text/Rep.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,8 +99,7 @@ TPrefilter::TPrefilter(const TSearchData& data, bool compiled) {
     } else if (data.SearchMode == SearchModeRegex) {
         if (!compiled) return;
         NoCase = !data.MatchCase;
-        Literals =
-            RequiredLiterals(data.MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+        Literals = RequiredLiterals(EnginePatternText(data.SearchString, data.MatchCase));
     }
     for (const std::string& literal : Literals)
         LongestNeedle = std::max(LongestNeedle, literal.size());
