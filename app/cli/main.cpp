@@ -105,15 +105,6 @@ int Fail(const std::string& message) {
     return ExitTrouble;
 }
 
-// The parameters a missing default.par gives: a parameter file that does
-// not exist, in the process's private folder, reads as all defaults.
-void LoadDefaults(TSearchData& data) {
-    TProfile profile;
-    const std::string folder = PrivateTempFolder();
-    profile.FileName = (folder.empty() ? std::string("/nonexistent") : folder) + "/defaults.par";
-    data.LoadFromProfile(profile);
-}
-
 // A parameter file is a regular file that can be read. Anything else (a
 // FIFO, a device) is refused without waiting on it: it is opened without
 // blocking and only looked at.
@@ -292,8 +283,11 @@ int Run(const std::vector<std::string>& params) {
         setenv("LINTROVE_HOME", own.c_str(), 1);
     }
 
-    TSearchData data;
-    LoadDefaults(data);
+    // Every run makes its private temporary folder at the start, which sweeps
+    // away the folders of runs that were killed.
+    PrivateTempFolder();
+
+    TSearchData data = TSearchData::Defaults();
     data.CountFilesFirst = false;
     std::string parFile;
     const int code = data.ParseCommandLine(options.Rest, parFile, CurrentDirectory());

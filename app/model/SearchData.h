@@ -74,6 +74,11 @@ public:
     void SaveToProfile(TProfile& profile) const;
     void LoadFromProfile(TProfile& profile);
 
+    // The parameters a missing default.par gives, the ones a window starts
+    // with: every key's missing-key value, both dates today, no file
+    // specifications and no folders.
+    static TSearchData Defaults();
+
     // Reads command-line parameters (without the program name) into the
     // parameters. Options come first: "-" and a letter switches it on, a
     // further "-" after the letter off. The first other parameter starts the

@@ -93,6 +93,28 @@ void LoadList(TProfile& profile, const char* section, TStringList& list) {
     }
 }
 
+// Sets field of data from the text a read of its key gives, as a profile
+// reads it. A date that does not convert is left as it was and clears
+// datesRead; an empty date is today's.
+void SetField(TSearchData& data, const TField& field, const std::string& text, bool& datesRead) {
+    std::visit(TOverload{
+                   [&](bool TSearchData::*f) { data.*f = ProfileTextToBool(text); },
+                   // Byte fields keep the low eight bits.
+                   [&](uint8_t TSearchData::*f) {
+                       data.*f = static_cast<uint8_t>(ProfileTextToInteger(text) & 0xFF);
+                   },
+                   [&](int32_t TSearchData::*f) { data.*f = ProfileTextToInteger(text); },
+                   [&](std::string TSearchData::*f) { data.*f = text; },
+                   [&](TDateTime TSearchData::*f) {
+                       if (text.empty())
+                           data.*f = Today();
+                       else if (!StrToDate(text, data.*f))
+                           datesRead = false;
+                   },
+               },
+               field);
+}
+
 } // namespace
 
 void TSearchData::SaveToProfile(TProfile& profile) const {
@@ -121,23 +143,7 @@ void TSearchData::LoadFromProfile(TProfile& profile) {
     for (const TParameterKey& row : ParameterKeys) {
         profile.Entry = row.Key;
         profile.DefaultText = row.Default;
-        std::visit(TOverload{
-                       [&](bool TSearchData::*f) { this->*f = profile.State(); },
-                       // Byte fields keep the low eight bits.
-                       [&](uint8_t TSearchData::*f) {
-                           this->*f = static_cast<uint8_t>(profile.Value() & 0xFF);
-                       },
-                       [&](int32_t TSearchData::*f) { this->*f = profile.Value(); },
-                       [&](std::string TSearchData::*f) { this->*f = profile.Text(); },
-                       [&](TDateTime TSearchData::*f) {
-                           const std::string text = profile.Text();
-                           if (text.empty())
-                               this->*f = Today();
-                           else if (!StrToDate(text, this->*f))
-                               datesRead = false;
-                       },
-                   },
-                   row.Field);
+        SetField(*this, row.Field, profile.Text(), datesRead);
     }
     // One date that does not convert makes both today's date.
     if (!datesRead) MinDate = MaxDate = Today();
@@ -145,6 +151,14 @@ void TSearchData::LoadFromProfile(TProfile& profile) {
     LoadList(profile, FileSpecsSection, FileSpecs);
     LoadList(profile, FoldersSection, Folders);
     profile.EndUpdate();
+}
+
+TSearchData TSearchData::Defaults() {
+    TSearchData data;
+    bool datesRead = true;
+    for (const TParameterKey& row : ParameterKeys)
+        SetField(data, row.Field, row.Default, datesRead);
+    return data;
 }
 
 } // namespace lintrove

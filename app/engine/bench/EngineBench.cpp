@@ -67,11 +67,9 @@ Fixture& Files() {
 }
 
 TSearchData Params(uint8_t mode, const std::string& search) {
-    TSearchData d;
+    TSearchData d = TSearchData::Defaults();
     d.SearchMode = mode;
     d.SearchString = search;
-    d.FieldNumber = d.FieldStart = 1;
-    d.FieldWidth = 100;
     return d;
 }
 

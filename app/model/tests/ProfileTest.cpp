@@ -512,6 +512,15 @@ TEST_F(ParameterFile, BadFilesReadAsDefaults) {
     ExpectDefaults(Load(Folder / "missing.par"), "missing file");
 }
 
+// The starting parameters were built by hand in several places, and two of
+// them disagreed with a missing default.par on the search string and the
+// counting pass.
+TEST_F(ParameterFile, DefaultsAreWhatAMissingFileGives) {
+    const TSearchData defaults = TSearchData::Defaults();
+    ExpectDefaults(defaults, "factory");
+    ExpectSame(defaults, Load(Folder / "missing.par"));
+}
+
 TEST_F(ParameterFile, DuplicateKeysTheFirstWins) {
     const std::string path =
         Folder.Write("dup.par", General("Search String=first\r\nsearch string=second\r\n") +
