@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     TSearchData search = TSearchData::Defaults();
     search.SearchString = Texts[selector % (sizeof Texts / sizeof Texts[0])];
-    search.SearchMode = 2;
+    search.SearchMode = TSearchMode::Quick;
     search.FileSpecs = (selector & 0x80) ? TStringList{"*.txt", "*.*"} : TStringList{"*.*"};
     search.Folders = {tree};
     search.SearchZips = true;

@@ -317,7 +317,7 @@ int Run(const std::vector<std::string>& params) {
     if (options.Zip) data.SearchZips = true;
     if (options.Log) data.ShowLog = true;
 
-    if (data.SearchMode == 0) {
+    if (data.SearchMode == TSearchMode::Regex) {
         const TRep rep(EnginePatternText(data.SearchString, data.MatchCase));
         if (!rep.Compiled()) return Fail("Error in regular expression: " + rep.ErrorText());
     }

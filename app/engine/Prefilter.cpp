@@ -92,11 +92,11 @@ std::vector<std::string> RequiredLiterals(std::string_view pattern) {
 }
 
 TPrefilter::TPrefilter(const TSearchData& data, bool compiled) {
-    if (data.SearchMode == SearchModeQuick) {
+    if (data.SearchMode == TSearchMode::Quick) {
         if (data.SearchString.empty()) return;
         Literals.push_back(UpperAscii(data.SearchString));
         NoCase = true;
-    } else if (data.SearchMode == SearchModeRegex) {
+    } else if (data.SearchMode == TSearchMode::Regex) {
         if (!compiled) return;
         NoCase = !data.MatchCase;
         Literals = RequiredLiterals(EnginePatternText(data.SearchString, data.MatchCase));

@@ -21,8 +21,10 @@ constexpr const char* FoldersSection = "Active Directory Specifications";
 // The clean-up after a list stops at this key; the readers have no bound.
 constexpr int LastStaleKey = 99;
 
-using TField = std::variant<bool TSearchData::*, uint8_t TSearchData::*, int32_t TSearchData::*,
-                            std::string TSearchData::*, TDateTime TSearchData::*>;
+using TField =
+    std::variant<bool TSearchData::*, TSearchMode TSearchData::*, TTextFileFormat TSearchData::*,
+                 TDateFilterMode TSearchData::*, TSizeFilterMode TSearchData::*,
+                 int32_t TSearchData::*, std::string TSearchData::*, TDateTime TSearchData::*>;
 
 struct TParameterKey {
     const char* Key;
@@ -99,9 +101,9 @@ void LoadList(TProfile& profile, const char* section, TStringList& list) {
 void SetField(TSearchData& data, const TField& field, const std::string& text, bool& datesRead) {
     std::visit(TOverload{
                    [&](bool TSearchData::*f) { data.*f = ProfileTextToBool(text); },
-                   // Byte fields keep the low eight bits.
-                   [&](uint8_t TSearchData::*f) {
-                       data.*f = static_cast<uint8_t>(ProfileTextToInteger(text) & 0xFF);
+                   // The mode fields keep the low eight bits.
+                   [&]<class TMode>(TMode TSearchData::*f) {
+                       data.*f = static_cast<TMode>(ProfileTextToInteger(text) & 0xFF);
                    },
                    [&](int32_t TSearchData::*f) { data.*f = ProfileTextToInteger(text); },
                    [&](std::string TSearchData::*f) { data.*f = text; },
@@ -124,7 +126,9 @@ void TSearchData::SaveToProfile(TProfile& profile) const {
         profile.Entry = row.Key;
         std::visit(TOverload{
                        [&](bool TSearchData::*f) { profile.SetState(this->*f); },
-                       [&](uint8_t TSearchData::*f) { profile.SetValue(this->*f); },
+                       [&]<class TMode>(TMode TSearchData::*f) {
+                           profile.SetValue(static_cast<int32_t>(this->*f));
+                       },
                        [&](int32_t TSearchData::*f) { profile.SetValue(this->*f); },
                        [&](std::string TSearchData::*f) { profile.SetText(this->*f); },
                        [&](TDateTime TSearchData::*f) { profile.SetText(DateToStr(this->*f)); },

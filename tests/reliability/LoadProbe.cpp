@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
 
     TSearchData data = TSearchData::Defaults();
     data.SearchString = argv[2];
-    data.SearchMode = 2;
+    data.SearchMode = TSearchMode::Quick;
     data.FileSpecs = {"*.*"};
     data.Folders = {argv[1]};
     data.CountFilesFirst = false;

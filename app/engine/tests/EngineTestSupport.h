@@ -136,7 +136,7 @@ private:
 inline TSearchData StartingParameters() {
     TSearchData d = TSearchData::Defaults();
     d.SearchString = "x";
-    d.SearchMode = 2;
+    d.SearchMode = TSearchMode::Quick;
     d.FileSpecs = {"*.*"};
     d.CountFilesFirst = false;
     return d;

@@ -269,9 +269,9 @@ QWidget* TSearchDlg::MakeTextFileFormatPage() {
     grid->setColumnStretch(3, 1);
 
     auto* formats = new QButtonGroup(page);
-    formats->addButton(NormalFormat, 0);
-    formats->addButton(DelimitedFormat, 1);
-    formats->addButton(FixedWidthFormat, 2);
+    formats->addButton(NormalFormat, static_cast<int>(TTextFileFormat::WholeLine));
+    formats->addButton(DelimitedFormat, static_cast<int>(TTextFileFormat::Delimited));
+    formats->addButton(FixedWidthFormat, static_cast<int>(TTextFileFormat::FixedWidth));
     ConnectGuarded(formats, &QButtonGroup::idClicked, this, &TSearchDlg::TextFileFormatClick);
     return page;
 }
@@ -421,14 +421,14 @@ void TSearchDlg::FormShow() {
     SkipUnderscoreDirs->setChecked(Data.SkipUnderscoreDirs);
     SkipText->setChecked(Data.SkipTextFiles);
     SkipBinary->setChecked(Data.SkipBinaryFiles);
-    MatchCase->setEnabled(Data.SearchMode == 0);
-    WholeWordsOnly->setEnabled(Data.SearchMode == 0);
+    MatchCase->setEnabled(Data.SearchMode == TSearchMode::Regex);
+    WholeWordsOnly->setEnabled(Data.SearchMode == TSearchMode::Regex);
     CheckSearchMode(SearchModes, Data.SearchMode);
     switch (Data.TextFileFormat) {
-    case 1:
+    case TTextFileFormat::Delimited:
         DelimitedFormat->setChecked(true);
         break;
-    case 2:
+    case TTextFileFormat::FixedWidth:
         FixedWidthFormat->setChecked(true);
         break;
     default:
@@ -448,13 +448,13 @@ void TSearchDlg::FormShow() {
     FieldWidth->setValue(Data.FieldWidth);
     SeparatorChar->setEditText(FromBytes(Data.SeparatorChar));
     switch (Data.DateFilterMode) {
-    case 1:
+    case TDateFilterMode::OlderThan:
         DateGreater->setChecked(true);
         break;
-    case 2:
+    case TDateFilterMode::NewerThan:
         DateLess->setChecked(true);
         break;
-    case 3:
+    case TDateFilterMode::Between:
         DateBetween->setChecked(true);
         break;
     default:
@@ -462,13 +462,13 @@ void TSearchDlg::FormShow() {
         break;
     }
     switch (Data.SizeFilterMode) {
-    case 1:
+    case TSizeFilterMode::LargerThan:
         SizeGreater->setChecked(true);
         break;
-    case 2:
+    case TSizeFilterMode::SmallerThan:
         SizeLess->setChecked(true);
         break;
-    case 3:
+    case TSizeFilterMode::Between:
         SizeBetween->setChecked(true);
         break;
     default:
@@ -560,7 +560,9 @@ void TSearchDlg::OKClick() {
     Data.FieldWidth = FieldWidth->value();
     Data.SeparatorChar = ToBytes(SeparatorChar->currentText());
     Data.SearchMode = CheckedSearchMode(SearchModes);
-    Data.TextFileFormat = DelimitedFormat->isChecked() ? 1 : FixedWidthFormat->isChecked() ? 2 : 0;
+    Data.TextFileFormat = DelimitedFormat->isChecked()    ? TTextFileFormat::Delimited
+                          : FixedWidthFormat->isChecked() ? TTextFileFormat::FixedWidth
+                                                          : TTextFileFormat::WholeLine;
 
     // Both dates must read whichever date filter is chosen.
     if (!DateNone->isChecked()) {
@@ -581,14 +583,14 @@ void TSearchDlg::OKClick() {
     Data.LessThanSize = SizeLessEdit->value() * SizeUnit;
     Data.MinSize = SizeMinEdit->value() * SizeUnit;
     Data.MaxSize = SizeMaxEdit->value() * SizeUnit;
-    Data.DateFilterMode = DateLess->isChecked()      ? 2
-                          : DateGreater->isChecked() ? 1
-                          : DateBetween->isChecked() ? 3
-                                                     : 0;
-    Data.SizeFilterMode = SizeLess->isChecked()      ? 2
-                          : SizeGreater->isChecked() ? 1
-                          : SizeBetween->isChecked() ? 3
-                                                     : 0;
+    Data.DateFilterMode = DateLess->isChecked()      ? TDateFilterMode::NewerThan
+                          : DateGreater->isChecked() ? TDateFilterMode::OlderThan
+                          : DateBetween->isChecked() ? TDateFilterMode::Between
+                                                     : TDateFilterMode::None;
+    Data.SizeFilterMode = SizeLess->isChecked()      ? TSizeFilterMode::SmallerThan
+                          : SizeGreater->isChecked() ? TSizeFilterMode::LargerThan
+                          : SizeBetween->isChecked() ? TSizeFilterMode::Between
+                                                     : TSizeFilterMode::None;
     accept();
 }
 
