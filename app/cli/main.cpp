@@ -42,6 +42,7 @@
 #include "output/AllMatches.h"
 #include "output/HTMLWin.h"
 #include "platform/dates/DateTime.h"
+#include "platform/files/FileIO.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/TempFolder.h"
@@ -133,13 +134,6 @@ bool WriteHtml(const TFileList& list, const std::string& description, int contex
         return false;
     }
     return true;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 // The listed record that path names: the path a row shows (a relative path

@@ -2,6 +2,7 @@
 // line reader it copies the original with.
 #include "engine/ReplaceEngine.h"
 
+#include "platform/files/FileIO.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/ReplaceLock.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int CtrlZ = 26;
 constexpr std::size_t BlockSize = 64 * 1024;
-// Temporary names keep at most this much of the file's name.
-constexpr std::size_t TempStemMax = 100;
 
 std::string ErrorText(int error) {
     return std::strerror(error != 0 ? error : EIO);
@@ -109,10 +108,6 @@ void SyncFolder(int folderFd) {
     ::fsync(folderFd); // a rename is durable once its folder is (fails harmlessly on O_PATH)
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The same file with the same size and time of last write.
 bool SameState(const struct stat& a, const struct stat& b) {
     return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
@@ -133,17 +128,6 @@ bool UnwrittenSinceRead(int fd, const struct stat& read) {
     struct stat now {};
     return ::fstat(fd, &now) == 0 && SameState(now, read);
 }
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd() {
-        if (Fd >= 0) ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Fd;
-};
 
 // A file with a unique name ("." + name + ".lintrove-" + letters) that is
 // removed when the object goes, unless it was given its final name. It is
@@ -234,7 +218,7 @@ private:
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         static thread_local std::mt19937 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = "." + name.substr(0, TempStemMax) + ".lintrove-";
+            std::string candidate = TempNameStem(name) + ".lintrove-";
             for (std::size_t i = 0; i < ReplaceTempUniqueChars; ++i)
                 candidate += Letters[random() % (sizeof Letters - 1)];
             const int fd = ::openat(FolderFd, candidate.c_str(),
@@ -286,7 +270,7 @@ public:
     }
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     bool Flush() {
-        if (!Failed && !Buffer.empty() && !WriteFully(Fd, Buffer.data(), Buffer.size(), Error))
+        if (!Failed && !Buffer.empty() && !WriteAll(Fd, Buffer.data(), Buffer.size(), Error))
             Failed = true;
         Buffer.clear();
         return !Failed;
@@ -311,7 +295,7 @@ bool CopyContents(int from, int to, int& error) {
         const ssize_t n = PReadSome(from, block.data(), block.size(), offset, error);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteFully(to, block.data(), static_cast<std::size_t>(n), error)) return false;
+        if (!WriteAll(to, block.data(), static_cast<std::size_t>(n), error)) return false;
         offset += n;
     }
 }
@@ -605,24 +589,26 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     // opened.
     TFd folder(OpenFolder(targetFolder));
     struct stat read {};
-    if (folder.Fd < 0 || ::fstatat(folder.Fd, targetName.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
+    if (folder.Get() < 0 ||
+        ::fstatat(folder.Get(), targetName.c_str(), &read, AT_SYMLINK_NOFOLLOW) != 0)
         return refuseChanged(nullptr);
     if (!S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
     if (overwrite && ((read.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         return refuse(RefusedReadOnlyText);
-    TFd in(::openat(folder.Fd, targetName.c_str(),
+    TFd in(::openat(folder.Get(), targetName.c_str(),
                     (overwrite && !preview ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
                         O_NONBLOCK | O_NOFOLLOW));
-    if (in.Fd < 0) {
+    if (in.Get() < 0) {
         if (errno == ENOENT) return refuseChanged(nullptr);
         if (errno == ELOOP) return refuseChanged(OtherFileText);
         if (overwrite && (errno == EACCES || errno == EROFS || errno == EPERM))
             return refuse(RefusedReadOnlyText);
         return refuse(ReadFailedText(errno));
     }
-    if (::fstat(in.Fd, &read) != 0 || !S_ISREG(read.st_mode)) return refuseChanged(OtherFileText);
+    if (::fstat(in.Get(), &read) != 0 || !S_ISREG(read.st_mode))
+        return refuseChanged(OtherFileText);
     // A non-blocking descriptor was only needed for the open.
-    ::fcntl(in.Fd, F_SETFL, ::fcntl(in.Fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(in.Get(), F_SETFL, ::fcntl(in.Get(), F_GETFL) & ~O_NONBLOCK);
     const auto isSearched = [&file](const struct stat& st) {
         return static_cast<uint64_t>(st.st_dev) == file.Device &&
                static_cast<uint64_t>(st.st_ino) == file.Inode;
@@ -645,13 +631,13 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
 
     // One replace per file: the lock is held until this file is done (a
     // preview changes nothing and takes none).
-    if (!preview && LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+    if (!preview && LockForReplace(in.Get(), ReplaceLockWaitMs) == TLockResult::Busy)
         return refuse(RefusedLockedText);
     // Whoever held the lock may have changed the file, or replaced it by
     // another under its name.
-    if (::fstat(in.Fd, &read) != 0) return refuseChanged(nullptr);
+    if (::fstat(in.Get(), &read) != 0) return refuseChanged(nullptr);
     if (const auto reason =
-            checkSearched(read, read.st_nlink > 0 && NamesFile(folder.Fd, targetName, read)))
+            checkSearched(read, read.st_nlink > 0 && NamesFile(folder.Get(), targetName, read)))
         return refuseChanged(*reason);
     Step(TStep::Locked);
 
@@ -678,12 +664,12 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         if (!copy.Create(DirName(newName), BaseName(newName)))
             return refuse(SaveFailedText(newName, copy.Error));
     } else {
-        copyBesideTarget = copy.Create(folder.Fd, targetFolder, targetName);
+        copyBesideTarget = copy.Create(folder.Get(), targetFolder, targetName);
         if (!copyBesideTarget && !copy.Create(PrivateTempFolder(), targetName))
             return refuse(CopyFailedText(copy.Error));
     }
 
-    TRawLineReader reader(in.Fd);
+    TRawLineReader reader(in.Get());
     const bool undoing = Undo != nullptr;
     TCopyWriter writer(preview ? -1 : copy.Fd, undoing);
     TContentHash originalHash;
@@ -836,9 +822,9 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
     // or put another file in its place).
     const auto changeReason = [&]() -> std::optional<const char*> {
         struct stat now {};
-        if (::fstat(in.Fd, &now) != 0 || now.st_nlink == 0) return nullptr;
+        if (::fstat(in.Get(), &now) != 0 || now.st_nlink == 0) return nullptr;
         if (!SameState(now, read)) return nullptr;
-        if (!NamesFile(folder.Fd, targetName, now)) return OtherFileText;
+        if (!NamesFile(folder.Get(), targetName, now)) return OtherFileText;
         return std::nullopt;
     };
     if (const auto reason = changeReason()) return refuseChanged(*reason);
@@ -849,7 +835,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         int error = 0;
         if (!backup.Create(DirName(backupName), BaseName(backupName)))
             return refuse(BackupFailedText(backupName, backup.Error));
-        if (!CopyContents(in.Fd, backup.Fd, error))
+        if (!CopyContents(in.Get(), backup.Fd, error))
             return refuse(BackupFailedText(backupName, error));
         if (!backup.Finish(read)) return refuse(BackupFailedText(backupName, backup.Error));
         if (!backup.RenameTo(BaseName(backupName)))
@@ -875,12 +861,12 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         int error = 0;
         struct stat safetyStat {};
         // Beside the original, or else in the journal's folder.
-        if (!(copyBesideTarget && safety.Create(folder.Fd, targetFolder, targetName))) {
+        if (!(copyBesideTarget && safety.Create(folder.Get(), targetFolder, targetName))) {
             if (!EnsureReplaceJournalFolder()) return refuse(SafetyCopyFailedText(errno));
             if (!safety.Create(ReplaceJournalFolder(), targetName))
                 return refuse(SafetyCopyFailedText(safety.Error));
         }
-        if (!CopyContents(in.Fd, safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
+        if (!CopyContents(in.Get(), safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
             ::fstat(safety.Fd, &safetyStat) != 0)
             return refuse(SafetyCopyFailedText(error != 0 ? error : errno));
         Step(TStep::SafetyCopyWritten);
@@ -910,7 +896,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         };
         if (!Undo->Started() && !Undo->Begin(SearchText, Options.ReplaceString))
             return stop(Undo->Error);
-        if (!Undo->Keep(byRename ? in.Fd : safety.Fd, read.st_size, true, undoFile.Kept))
+        if (!Undo->Keep(byRename ? in.Get() : safety.Fd, read.st_size, true, undoFile.Kept))
             return stop(Undo->Error);
         undoFile.Path = JoinPath(targetFolder, targetName);
         undoFile.Mode = read.st_mode & 07777;
@@ -940,22 +926,22 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         // The copy and the original change places in one step; the original
         // then stands under the copy's name, where a write that reached it
         // meanwhile is still seen, and it is only removed when there was none.
-        if (::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, targetName.c_str(),
+        if (::renameat2(folder.Get(), copy.Name.c_str(), folder.Get(), targetName.c_str(),
                         RENAME_EXCHANGE) == 0) {
-            if (!UnwrittenSinceRead(in.Fd, read)) {
-                ::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, targetName.c_str(),
+            if (!UnwrittenSinceRead(in.Get(), read)) {
+                ::renameat2(folder.Get(), copy.Name.c_str(), folder.Get(), targetName.c_str(),
                             RENAME_EXCHANGE);
-                SyncFolder(folder.Fd);
+                SyncFolder(folder.Get());
                 copy.Discard();
                 return refuseAfterBackup(nullptr);
             }
             copy.Discard(); // the original, now under the copy's name
-            SyncFolder(folder.Fd);
+            SyncFolder(folder.Get());
         } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
             Host.WriteMessageLine(RenameFailedText(errno));
             backupLine();
             return finish(false);
-        } else if (!copy.RenameAt(folder.Fd, targetName)) {
+        } else if (!copy.RenameAt(folder.Get(), targetName)) {
             // A file system that cannot exchange names: a plain rename.
             Host.WriteMessageLine(RenameFailedText(copy.Error));
             backupLine();
@@ -969,13 +955,13 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
             backupLine();
             return finish(false);
         }
-        if (!OverwriteInPlace(copy.Fd, in.Fd, writer.Written, error, reached,
+        if (!OverwriteInPlace(copy.Fd, in.Get(), writer.Written, error, reached,
                               AtStep
                                   ? std::function<void()>([this] { Step(TStep::InPlaceWriting); })
                                   : std::function<void()>())) {
             if (reached == 0) {
                 Host.WriteMessageLine(InPlaceUnchangedText(error));
-            } else if (RestoreInPlace(safety.Fd, in.Fd, read.st_size, reached)) {
+            } else if (RestoreInPlace(safety.Fd, in.Get(), read.st_size, reached)) {
                 Host.WriteMessageLine(RestoredText(error));
             } else {
                 // The next start tries again from the journal.
@@ -1000,7 +986,7 @@ bool TReplaceEngine::ReplaceInFile(const TFileData& file) {
         struct stat now {};
         undoDone = true;
         // Another file under the name already is not what the replace left.
-        if (::fstatat(folder.Fd, targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(folder.Get(), targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             static_cast<uint64_t>(now.st_dev) == undoFile.Device &&
             static_cast<uint64_t>(now.st_ino) == undoFile.Inode)
             Undo->MarkDone(undoFile.Index, now);
@@ -1030,7 +1016,7 @@ bool CopyHashed(int from, int to, uint64_t& hash, int& error) {
         if (n < 0) return false;
         if (n == 0) break;
         h.Add(block.data(), static_cast<std::size_t>(n));
-        if (!WriteFully(to, block.data(), static_cast<std::size_t>(n), error)) return false;
+        if (!WriteAll(to, block.data(), static_cast<std::size_t>(n), error)) return false;
         offset += n;
     }
     hash = h.Value;
@@ -1053,26 +1039,26 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     const std::string folderPath = DirName(file.Path);
     const std::string name = BaseName(file.Path);
     TFd folder(OpenFolder(folderPath));
-    if (folder.Fd < 0) return refused(ChangedSinceText);
-    TFd in(
-        ::openat(folder.Fd, name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (in.Fd < 0) {
+    if (folder.Get() < 0) return refused(ChangedSinceText);
+    TFd in(::openat(folder.Get(), name.c_str(),
+                    O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (in.Get() < 0) {
         if (errno == ENOENT || errno == ELOOP) return refused(ChangedSinceText);
         return refused("Not restored - the file could not be opened: " + ErrorText(errno) + ".");
     }
-    ::fcntl(in.Fd, F_SETFL, ::fcntl(in.Fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(in.Get(), F_SETFL, ::fcntl(in.Get(), F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
-    if (::fstat(in.Fd, &st) != 0 || !S_ISREG(st.st_mode)) return refused(ChangedSinceText);
+    if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return refused(ChangedSinceText);
     step(TStep::Opened);
-    if (LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+    if (LockForReplace(in.Get(), ReplaceLockWaitMs) == TLockResult::Busy)
         return refused("Not restored - a replace (another window or console run) is changing "
                        "this file. It is left as it is.");
-    if (::fstat(in.Fd, &st) != 0 || !NamesFile(folder.Fd, name, st))
+    if (::fstat(in.Get(), &st) != 0 || !NamesFile(folder.Get(), name, st))
         return refused(ChangedSinceText);
     step(TStep::Locked);
     uint64_t hash = 0;
     int64_t size = 0;
-    if (!HashContents(in.Fd, hash, size))
+    if (!HashContents(in.Get(), hash, size))
         return refused("Not restored - the file could not be read: " + ErrorText(errno) + ".");
     // An undo killed after it put this file back finds it so.
     if (size == file.OldSize && hash == file.OldHash)
@@ -1089,7 +1075,7 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
 
     const std::string keptPath = runFolder + "/" + file.Kept;
     TFd kept(::open(keptPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (kept.Fd < 0)
+    if (kept.Get() < 0)
         return refused("Not restored - the kept original " + keptPath +
                        " could not be opened: " + ErrorText(errno) + ".");
     const auto damaged = [&] {
@@ -1105,30 +1091,30 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     };
 
     TTempFile copy;
-    if (st.st_nlink == 1 && copy.Create(folder.Fd, folderPath, name)) {
+    if (st.st_nlink == 1 && copy.Create(folder.Get(), folderPath, name)) {
         int error = 0;
         uint64_t copied = 0;
-        if (!CopyHashed(kept.Fd, copy.Fd, copied, error)) return refused(notWritten(error));
+        if (!CopyHashed(kept.Get(), copy.Fd, copied, error)) return refused(notWritten(error));
         if (copied != file.OldHash) return damaged();
         if (!copy.Finish(wanted)) return refused(notWritten(copy.Error));
         step(TStep::CopyWritten);
         if (copy.OwnerKept) {
             struct stat now {};
-            if (::fstat(in.Fd, &now) != 0 || !SameState(now, st) ||
-                !NamesFile(folder.Fd, name, now))
+            if (::fstat(in.Get(), &now) != 0 || !SameState(now, st) ||
+                !NamesFile(folder.Get(), name, now))
                 return refused(ChangedSinceText);
             step(TStep::Committing);
-            if (::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, name.c_str(),
+            if (::renameat2(folder.Get(), copy.Name.c_str(), folder.Get(), name.c_str(),
                             RENAME_EXCHANGE) == 0) {
-                if (!UnwrittenSinceRead(in.Fd, st)) {
-                    ::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, name.c_str(),
+                if (!UnwrittenSinceRead(in.Get(), st)) {
+                    ::renameat2(folder.Get(), copy.Name.c_str(), folder.Get(), name.c_str(),
                                 RENAME_EXCHANGE);
-                    SyncFolder(folder.Fd);
+                    SyncFolder(folder.Get());
                     return refused(ChangedSinceText);
                 }
                 copy.Discard();
-                SyncFolder(folder.Fd);
-            } else if (!copy.RenameAt(folder.Fd, name)) {
+                SyncFolder(folder.Get());
+            } else if (!copy.RenameAt(folder.Get(), name)) {
                 return refused(notWritten(copy.Error));
             }
             step(TStep::Committed);
@@ -1142,17 +1128,17 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     // that fails half-way or a killed undo.
     uint64_t keptHash = 0;
     int64_t keptSize = 0;
-    if (!HashContents(kept.Fd, keptHash, keptSize) || keptHash != file.OldHash ||
+    if (!HashContents(kept.Get(), keptHash, keptSize) || keptHash != file.OldHash ||
         keptSize != file.OldSize)
         return damaged();
     TTempFile safety;
     int error = 0;
     struct stat safetyStat {};
-    if (!safety.Create(folder.Fd, folderPath, name)) {
+    if (!safety.Create(folder.Get(), folderPath, name)) {
         if (!EnsureReplaceJournalFolder() || !safety.Create(ReplaceJournalFolder(), name))
             return refused(notWritten(safety.Error));
     }
-    if (!CopyContents(in.Fd, safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
+    if (!CopyContents(in.Get(), safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
         ::fstat(safety.Fd, &safetyStat) != 0)
         return refused(notWritten(error != 0 ? error : errno));
     step(TStep::SafetyCopyWritten);
@@ -1161,18 +1147,19 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
         return refused(notWritten(entry.Error));
     step(TStep::JournalRecorded);
     struct stat now {};
-    if (::fstat(in.Fd, &now) != 0 || !SameState(now, st)) return refused(ChangedSinceText);
+    if (::fstat(in.Get(), &now) != 0 || !SameState(now, st)) return refused(ChangedSinceText);
     step(TStep::Committing);
     if (!entry.MarkWriting()) return refused(notWritten(entry.Error));
     off_t reached = 0;
-    if (!OverwriteInPlace(kept.Fd, in.Fd, static_cast<off_t>(file.OldSize), error, reached, {})) {
-        if (reached == 0 || RestoreInPlace(safety.Fd, in.Fd, st.st_size, reached))
+    if (!OverwriteInPlace(kept.Get(), in.Get(), static_cast<off_t>(file.OldSize), error, reached,
+                          {})) {
+        if (reached == 0 || RestoreInPlace(safety.Fd, in.Get(), st.st_size, reached))
             return refused(notWritten(error));
         safety.Keep();
         entry.Keep();
         return refused(NotRestoredText(error, safety.Path));
     }
-    ::fchmod(in.Fd, file.Mode & 07777);
+    ::fchmod(in.Get(), file.Mode & 07777);
     step(TStep::InPlaceWritten);
     entry.MarkWritten();
     safety.Discard();
@@ -1213,7 +1200,7 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
     // the replace still writing it, is not met half-way.
     TFd manifest(
         ::open((folder + "/manifest").c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
-    if (manifest.Fd >= 0 && !TryLockForReplace(manifest.Fd)) {
+    if (manifest.Get() >= 0 && !TryLockForReplace(manifest.Get())) {
         host.WriteMessageLine("The last replace is still running or being undone elsewhere; "
                               "nothing was restored.");
         outcome.Found = false;
@@ -1221,8 +1208,8 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
     }
     TUndoRun run;
     std::string why;
-    if (manifest.Fd < 0 || !ReadUndoRun(folder, run, why)) {
-        if (manifest.Fd < 0) why = "its manifest cannot be opened: " + ErrorText(errno);
+    if (manifest.Get() < 0 || !ReadUndoRun(folder, run, why)) {
+        if (manifest.Get() < 0) why = "its manifest cannot be opened: " + ErrorText(errno);
         outcome.Readable = false;
         std::string aside;
         const bool setAside = SetUndoRunAside(folder, "damaged-", aside);
@@ -1247,7 +1234,7 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
         if (result.Restored) {
             ++outcome.Restored;
             // The kept original goes once the journal says it is no longer needed.
-            if (!marksTorn && AppendUndoLine(manifest.Fd, UndoneLine(file.Index), &marksTorn))
+            if (!marksTorn && AppendUndoLine(manifest.Get(), UndoneLine(file.Index), &marksTorn))
                 ::unlink((folder + "/" + file.Kept).c_str());
             if (atStep) atStep(TReplaceEngine::TStep::UndoMarkedDone);
         } else {

@@ -2,6 +2,7 @@
 // and the sweep of leftover temporary files.
 #include "platform/files/ReplaceJournal.h"
 
+#include "platform/files/FileIO.h"
 #include "platform/files/ReplaceLock.h"
 #include "platform/persistence/ConfigFolder.h"
 
@@ -65,28 +66,10 @@ std::string Decode(const std::string& text) {
     return out;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool MakeJournalFolder() {
-    const std::string folder = ReplaceJournalFolder();
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i != folder.size() && folder[i] != '/') continue;
-        const std::string part = folder.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The folder pinned by PinReplaceJournalFolder; empty: follow ConfigFolder.
@@ -299,7 +282,7 @@ void PinReplaceJournalFolder() {
 }
 
 bool EnsureReplaceJournalFolder() {
-    return MakeJournalFolder();
+    return MakeFolders(ReplaceJournalFolder());
 }
 
 TReplaceJournalEntry::~TReplaceJournalEntry() {
@@ -348,7 +331,7 @@ bool TReplaceJournalEntry::Begin(const std::string& filePath, const struct stat&
                   static_cast<long long>(file.st_mtim.tv_nsec));
     text += ids;
     const std::string final = folder + "/" + EntryPrefix + made.substr(made.size() - 6);
-    if (!WriteFully(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
+    if (!WriteAll(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
         ::rename(made.c_str(), final.c_str()) != 0) {
         if (Error == 0) Error = errno;
         ::close(fd);
@@ -492,20 +475,6 @@ std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
     if (!lines.empty()) ::fsync(dirFd);
     ::close(dirFd);
     return lines;
-}
-
-bool WriteFully(int fd, const char* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool WriteOver(int from, int to, off_t begin, off_t end, int& error, off_t& reached) {
