@@ -70,22 +70,24 @@ constexpr bool IsSpaceInLine(char c) {
     return IsBlank(c) || c == '\v' || c == '\f';
 }
 
-// text without the blanks at either end.
-constexpr std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
+// text without the bytes at either end for which drop holds.
+template <class TPredicate>
+constexpr std::string_view TrimWhere(std::string_view text, TPredicate drop) {
+    while (!text.empty() && drop(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && drop(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
+// text without the blanks at either end.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+    return TrimWhere(text, IsBlank);
+}
+
 // text without the white space that does not end a line at either end.
 constexpr std::string_view TrimSpaceInLine(std::string_view text) {
-    while (!text.empty() && IsSpaceInLine(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpaceInLine(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return TrimWhere(text, IsSpaceInLine);
 }
 
 } // namespace lintrove
