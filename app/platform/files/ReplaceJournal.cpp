@@ -181,29 +181,25 @@ std::string Recover(const TEntry& entry, bool& keepEntry) {
     }
     // The safety copy first: without it nothing can be done, and the entry
     // goes.
-    const int safety =
-        OpenIdentified(entry.Safety, O_RDONLY, entry.SafetyDevice, entry.SafetyInode);
+    TFd safety(OpenIdentified(entry.Safety, O_RDONLY, entry.SafetyDevice, entry.SafetyInode));
     struct stat safetyStat {};
-    if (safety < 0 || ::fstat(safety, &safetyStat) != 0 || safetyStat.st_size != entry.Size) {
-        if (safety >= 0) ::close(safety);
+    if (!safety.Valid() || ::fstat(safety.Get(), &safetyStat) != 0 ||
+        safetyStat.st_size != entry.Size) {
         return lead + " could not be undone: its safety copy " + entry.Safety +
                " is missing or incomplete. The file may hold a mixture of old and new text.";
     }
     // From here on the entry stays until the file is restored: the safety
     // copy is the only complete copy of the original.
-    const int file = OpenIdentified(entry.File, O_RDWR, entry.FileDevice, entry.FileInode);
-    if (file < 0) {
+    TFd file(OpenIdentified(entry.File, O_RDWR, entry.FileDevice, entry.FileInode));
+    if (!file.Valid()) {
         const int error = errno;
-        ::close(safety);
         keepEntry = true;
         return lead + " could not be undone (" +
                (error == ESTALE ? std::string("another file now has its name") : ErrorText(error)) +
                "). Its original contents are kept in " + entry.Safety + ".";
     }
     // Nobody else may write the file while it is restored.
-    if (LockForReplace(file, ReplaceLockWaitMs) == TLockResult::Busy) {
-        ::close(safety);
-        ::close(file);
+    if (LockForReplace(file.Get(), ReplaceLockWaitMs) == TLockResult::Busy) {
         keepEntry = true;
         return lead +
                " could not be undone yet: another replace is working on the file. Its "
@@ -212,8 +208,8 @@ std::string Recover(const TEntry& entry, bool& keepEntry) {
     }
     int error = 0;
     off_t reached = 0;
-    bool ok = WriteOver(safety, file, 0, entry.Size, error, reached);
-    if (ok && (::ftruncate(file, entry.Size) != 0 || ::fsync(file) != 0)) {
+    bool ok = WriteOver(safety.Get(), file.Get(), 0, entry.Size, error, reached);
+    if (ok && (::ftruncate(file.Get(), entry.Size) != 0 || ::fsync(file.Get()) != 0)) {
         error = errno;
         ok = false;
     }
@@ -221,10 +217,10 @@ std::string Recover(const TEntry& entry, bool& keepEntry) {
         // The contents are the original's again, and so is their time.
         const timespec times[2] = {{0, UTIME_OMIT},
                                    {static_cast<time_t>(entry.MtimeSec), entry.MtimeNsec}};
-        ::futimens(file, times);
+        ::futimens(file.Get(), times);
     }
-    ::close(safety);
-    ::close(file);
+    safety.Reset();
+    file.Reset();
     if (!ok) {
         keepEntry = true;
         return lead + " could not be undone (" + ErrorText(error) +
@@ -381,27 +377,23 @@ void TReplaceJournalEntry::Keep() {
 std::vector<std::string> RecoverInterruptedReplaces() {
     std::vector<std::string> lines;
     for (const std::string& path : EntryPaths()) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
+        const TFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.Valid()) continue;
         struct stat st {};
         // Held: the rewrite is still under way in a live process. Gone
         // (no link): another start has dealt with it meanwhile.
-        if (!TryLockForReplace(fd) || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
+        if (!TryLockForReplace(fd.Get()) || ::fstat(fd.Get(), &st) != 0 || st.st_nlink == 0)
             continue;
-        }
         TEntry entry;
-        if (path.substr(path.rfind('/') + 1).starts_with(".") || !ReadEntry(fd, entry)) {
+        if (path.substr(path.rfind('/') + 1).starts_with(".") || !ReadEntry(fd.Get(), entry)) {
             // Never put in place: the rewrite it was made for never began.
             RemoveEntryFile(path);
-            ::close(fd);
             continue;
         }
         bool keepEntry = false;
         const std::string line = Recover(entry, keepEntry);
         if (!line.empty()) lines.push_back(line);
         if (!keepEntry) RemoveEntryFile(path);
-        ::close(fd);
     }
     return lines;
 }
@@ -451,7 +443,7 @@ std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
         // A file some process holds is in use by a replace running now.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TryLockForReplace(fd) &&
             ::fstatat(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-            entry.st_dev == st.st_dev && entry.st_ino == st.st_ino) {
+            SameFile(entry, st)) {
             const std::string path = folder + "/" + name;
             std::string file;
             if (JournalKeeps(path, st, file)) {
