@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int code = search.ParseCommandLine(params, parFile, current);
     FUZZ_CHECK(code >= lintrove::TSearchData::StartIdle &&
                code <= lintrove::TSearchData::StartSearch);
-    FUZZ_CHECK(search.SearchMode <= 2);
+    FUZZ_CHECK(search.SearchMode <= lintrove::TSearchMode::Quick);
 
     // Where the positional part starts, if anywhere.
     std::size_t first = 0;

@@ -62,16 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     lintrove::fuzz::WriteScratchFile("tree/archive.zip", bytes);
     const std::set<std::string> around = Entries(lintrove::fuzz::ScratchFolder());
 
-    TSearchData search;
+    TSearchData search = TSearchData::Defaults();
     search.SearchString = Texts[selector % (sizeof Texts / sizeof Texts[0])];
-    search.SearchMode = 2;
+    search.SearchMode = TSearchMode::Quick;
     search.FileSpecs = (selector & 0x80) ? TStringList{"*.txt", "*.*"} : TStringList{"*.*"};
     search.Folders = {tree};
     search.SearchZips = true;
-    search.RecurseSubdirectories = true;
-    search.FieldNumber = search.FieldStart = 1;
-    search.FieldWidth = 100;
-    search.SeparatorChar = ",";
+    search.CountFilesFirst = false;
     TSearchStats stats;
     TFileList list;
     TQuietHost host;

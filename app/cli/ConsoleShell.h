@@ -10,16 +10,9 @@ namespace lintrove {
 
 class TConsoleShell : public TShell {
 public:
-    TConsoleShell();
-    ~TConsoleShell() override;
-
     // The description of the file's MIME type, as the desktop names it.
     std::string TypeName(const std::string& fullPath) override;
     std::shared_ptr<TShellIcon> Icon(const std::string&) override { return nullptr; }
-
-private:
-    struct TImpl;
-    std::unique_ptr<TImpl> D;
 };
 
 } // namespace lintrove

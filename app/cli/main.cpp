@@ -42,10 +42,10 @@
 #include "output/AllMatches.h"
 #include "output/HTMLWin.h"
 #include "platform/dates/DateTime.h"
+#include "platform/files/FileIO.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/TempFolder.h"
-#include "text/CharClass.h"
 #include "text/Rep.h"
 
 #include <atomic>
@@ -106,15 +106,6 @@ int Fail(const std::string& message) {
     return ExitTrouble;
 }
 
-// The parameters a missing default.par gives: a parameter file that does
-// not exist, in the process's private folder, reads as all defaults.
-void LoadDefaults(TSearchData& data) {
-    TProfile profile;
-    const std::string folder = PrivateTempFolder();
-    profile.FileName = (folder.empty() ? std::string("/nonexistent") : folder) + "/defaults.par";
-    data.LoadFromProfile(profile);
-}
-
 // A parameter file is a regular file that can be read. Anything else (a
 // FIFO, a device) is refused without waiting on it: it is opened without
 // blocking and only looked at.
@@ -143,13 +134,6 @@ bool WriteHtml(const TFileList& list, const std::string& description, int contex
         return false;
     }
     return true;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 // The listed record that path names: the path a row shows (a relative path
@@ -300,8 +284,11 @@ int Run(const std::vector<std::string>& params) {
         setenv("LINTROVE_HOME", own.c_str(), 1);
     }
 
-    TSearchData data;
-    LoadDefaults(data);
+    // Every run makes its private temporary folder at the start, which sweeps
+    // away the folders of runs that were killed.
+    PrivateTempFolder();
+
+    TSearchData data = TSearchData::Defaults();
     data.CountFilesFirst = false;
     std::string parFile;
     const int code = data.ParseCommandLine(options.Rest, parFile, CurrentDirectory());
@@ -331,9 +318,8 @@ int Run(const std::vector<std::string>& params) {
     if (options.Zip) data.SearchZips = true;
     if (options.Log) data.ShowLog = true;
 
-    if (data.SearchMode == 0) {
-        // The text the engine compiles: upper-cased unless Match Case is set.
-        const TRep rep(data.MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+    if (data.SearchMode == TSearchMode::Regex) {
+        const TRep rep(EnginePatternText(data.SearchString, data.MatchCase));
         if (!rep.Compiled()) return Fail("Error in regular expression: " + rep.ErrorText());
     }
 

@@ -42,30 +42,29 @@ TLineScanner::TLineScanner(const TSearchData& data)
       FieldNumber(std::max(data.FieldNumber, 1)), FieldStart(std::max(data.FieldStart, 1)),
       FieldWidth(std::max(data.FieldWidth, 0)) {
     switch (Mode) {
-    case SearchModeRegex:
+    case TSearchMode::Regex:
         // Without Match Case the whole pattern text is upper-cased, escapes and
         // class names included, and so is every subject.
-        Rep = std::make_unique<TRep>(MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+        Rep = std::make_unique<TRep>(EnginePatternText(data.SearchString, MatchCase));
         HasPlainLiteral =
             Rep->Compiled() &&
-            PlainPatternLiteral(MatchCase ? data.SearchString : UpperAscii(data.SearchString),
-                                PlainLiteral);
+            PlainPatternLiteral(EnginePatternText(data.SearchString, MatchCase), PlainLiteral);
         break;
-    case SearchModeSoundex:
+    case TSearchMode::Soundex:
         SearchCode = SoundexCode(data.SearchString);
         break;
-    case SearchModeQuick:
+    case TSearchMode::Quick:
         QuickText = UpperAscii(data.SearchString);
         break;
     default:
         break;
     }
     Filter = TPrefilter(data, Rep && Rep->Compiled());
-    if (Invert && Format == FormatWholeLine && !WholeWordsOnly) {
-        if (Mode == SearchModeRegex && HasPlainLiteral) {
+    if (Invert && Format == TTextFileFormat::WholeLine && !WholeWordsOnly) {
+        if (Mode == TSearchMode::Regex && HasPlainLiteral) {
             InvertCheck = MatchCase ? TInvertCheck::Exact : TInvertCheck::Folded;
             InvertLiteral = PlainLiteral;
-        } else if (Mode == SearchModeQuick && !QuickText.empty()) {
+        } else if (Mode == TSearchMode::Quick && !QuickText.empty()) {
             InvertCheck = TInvertCheck::Folded;
             InvertLiteral = QuickText;
         }
@@ -97,7 +96,7 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
     // accepted one ends the search (inverted records are not matches).
 
     switch (Mode) {
-    case SearchModeQuick: {
+    case TSearchMode::Quick: {
         if (QuickText.empty()) return false;
         // The first occurrence in each rest is the first one at or after
         // where the rest starts; the text is compared folded, never copied.
@@ -111,7 +110,7 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
         }
         return found;
     }
-    case SearchModeSoundex: {
+    case TSearchMode::Soundex: {
         for (std::size_t pos = 0; pos < length;) {
             int32_t s = 0, e = 0;
             if (!SoundexFind(SearchCode, text.substr(pos), s, e)) break;
@@ -122,7 +121,7 @@ bool TLineScanner::ScanText(std::string_view text, const char* terminated, TScan
         }
         return found;
     }
-    case SearchModeRegex: {
+    case TSearchMode::Regex: {
         if (!Rep || !Rep->Compiled()) return false;
         if (HasPlainLiteral) {
             // A pattern of plain characters only: its first match in a rest
@@ -196,7 +195,7 @@ int32_t TLineScanner::ScanSearchedText(std::string_view line, int64_t lineNumber
     const auto lineLength = static_cast<int32_t>(line.size());
     // The searched text: [first, first + count) of the line, 0-based.
     std::size_t first = 0, count = line.size();
-    if (Format == FormatDelimited) {
+    if (Format == TTextFileFormat::Delimited) {
         if (Separator < 0) {
             if (FieldNumber != 1) count = 0;
         } else {
@@ -206,7 +205,7 @@ int32_t TLineScanner::ScanSearchedText(std::string_view line, int64_t lineNumber
             first = static_cast<std::size_t>(std::clamp(start - 1, 0, lineLength));
             count = static_cast<std::size_t>(std::max(stop - start, 0));
         }
-    } else if (Format == FormatFixedWidth) {
+    } else if (Format == TTextFileFormat::FixedWidth) {
         first = static_cast<std::size_t>(FieldStart - 1);
         count = static_cast<std::size_t>(FieldWidth);
     }

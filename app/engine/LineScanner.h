@@ -39,9 +39,6 @@ namespace lintrove {
 
 class TProbedFile;
 
-enum : uint8_t { SearchModeRegex = 0, SearchModeSoundex = 1, SearchModeQuick = 2 };
-enum : uint8_t { FormatWholeLine = 0, FormatDelimited = 1, FormatFixedWidth = 2 };
-
 // The 1-based position of the n-th occurrence of c in text; the length plus
 // one when there are fewer; 0 for an empty text (and for n below 1).
 int32_t NthCharPos(std::string_view text, char c, int32_t n);
@@ -117,8 +114,8 @@ private:
     bool ScanText(std::string_view text, const char* terminated, TScanScratch& scratch,
                   Record&& record) const;
 
-    uint8_t Mode = SearchModeRegex;
-    uint8_t Format = FormatWholeLine;
+    TSearchMode Mode = TSearchMode::Regex;
+    TTextFileFormat Format = TTextFileFormat::WholeLine;
     bool MatchCase = false;
     bool WholeWordsOnly = false;
     bool Invert = false;

@@ -3,6 +3,7 @@
 
 #include "engine/LineScanner.h"
 #include "text/CharClass.h"
+#include "text/Rep.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,15 +92,14 @@ std::vector<std::string> RequiredLiterals(std::string_view pattern) {
 }
 
 TPrefilter::TPrefilter(const TSearchData& data, bool compiled) {
-    if (data.SearchMode == SearchModeQuick) {
+    if (data.SearchMode == TSearchMode::Quick) {
         if (data.SearchString.empty()) return;
         Literals.push_back(UpperAscii(data.SearchString));
         NoCase = true;
-    } else if (data.SearchMode == SearchModeRegex) {
+    } else if (data.SearchMode == TSearchMode::Regex) {
         if (!compiled) return;
         NoCase = !data.MatchCase;
-        Literals =
-            RequiredLiterals(data.MatchCase ? data.SearchString : UpperAscii(data.SearchString));
+        Literals = RequiredLiterals(EnginePatternText(data.SearchString, data.MatchCase));
     }
     for (const std::string& literal : Literals)
         LongestNeedle = std::max(LongestNeedle, literal.size());

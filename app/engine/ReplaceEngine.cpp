@@ -3,6 +3,7 @@
 // original is copied with.
 #include "engine/ReplaceEngine.h"
 
+#include "platform/files/FileIO.h"
 #include "platform/files/Paths.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/ReplaceLock.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int CtrlZ = 26;
 constexpr std::size_t BlockSize = 64 * 1024;
-// Temporary names keep at most this much of the file's name.
-constexpr std::size_t TempStemMax = 100;
 
 std::string ErrorText(int error) {
     return std::strerror(error != 0 ? error : EIO);
@@ -92,10 +91,6 @@ void SyncFolder(int folderFd) {
     ::fsync(folderFd); // a rename is durable once its folder is (fails harmlessly on O_PATH)
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The same file with the same size and time of last write.
 bool SameState(const struct stat& a, const struct stat& b) {
     return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
@@ -116,17 +111,6 @@ bool UnwrittenSinceRead(int fd, const struct stat& read) {
     struct stat now {};
     return ::fstat(fd, &now) == 0 && SameState(now, read);
 }
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd() {
-        if (Fd >= 0) ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Fd;
-};
 
 // A file with a unique name ("." + name + ".lintrove-" + letters) that is
 // removed when the object goes, unless it was given its final name. It is
@@ -217,7 +201,7 @@ private:
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         static thread_local std::mt19937 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = "." + name.substr(0, TempStemMax) + ".lintrove-";
+            std::string candidate = TempNameStem(name) + ".lintrove-";
             for (std::size_t i = 0; i < ReplaceTempUniqueChars; ++i)
                 candidate += Letters[random() % (sizeof Letters - 1)];
             const int fd = ::openat(FolderFd, candidate.c_str(),
@@ -269,7 +253,7 @@ public:
     }
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     bool Flush() {
-        if (!Failed && !Buffer.empty() && !WriteFully(Fd, Buffer.data(), Buffer.size(), Error))
+        if (!Failed && !Buffer.empty() && !WriteAll(Fd, Buffer.data(), Buffer.size(), Error))
             Failed = true;
         Buffer.clear();
         return !Failed;
@@ -294,7 +278,7 @@ bool CopyContents(int from, int to, int& error) {
         const ssize_t n = PReadSome(from, block.data(), block.size(), offset, error);
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteFully(to, block.data(), static_cast<std::size_t>(n), error)) return false;
+        if (!WriteAll(to, block.data(), static_cast<std::size_t>(n), error)) return false;
         offset += n;
     }
 }
@@ -670,9 +654,9 @@ private:
     // or put another file in its place): nothing when it is, else why not.
     std::optional<const char*> NotAsRead() const {
         struct stat now {};
-        if (::fstat(In.Fd, &now) != 0 || now.st_nlink == 0) return nullptr;
+        if (::fstat(In.Get(), &now) != 0 || now.st_nlink == 0) return nullptr;
         if (!SameState(now, Read)) return nullptr;
-        if (!NamesFile(Folder.Fd, TargetName, now)) return OtherFileText;
+        if (!NamesFile(Folder.Get(), TargetName, now)) return OtherFileText;
         return std::nullopt;
     }
 
@@ -722,37 +706,39 @@ bool TReplaceEngine::TFileReplace::OpenOriginal() {
     // and never through a link at its end: everything below reads and
     // writes the file through this descriptor. Devices and FIFOs are never
     // opened.
-    Folder.Fd = OpenFolder(TargetFolder);
-    if (Folder.Fd < 0 || ::fstatat(Folder.Fd, TargetName.c_str(), &Read, AT_SYMLINK_NOFOLLOW) != 0)
+    Folder.Reset(OpenFolder(TargetFolder));
+    if (Folder.Get() < 0 ||
+        ::fstatat(Folder.Get(), TargetName.c_str(), &Read, AT_SYMLINK_NOFOLLOW) != 0)
         return RefuseChanged(nullptr);
     if (!S_ISREG(Read.st_mode)) return RefuseChanged(OtherFileText);
     if (Overwrite && ((Read.st_mode & 0222) == 0 || ::access(Target.c_str(), W_OK) != 0))
         return Refuse(RefusedReadOnlyText);
-    In.Fd = ::openat(Folder.Fd, TargetName.c_str(),
-                     (Overwrite && !Preview ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
-                         O_NONBLOCK | O_NOFOLLOW);
-    if (In.Fd < 0) {
+    In.Reset(::openat(Folder.Get(), TargetName.c_str(),
+                      (Overwrite && !Preview ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY |
+                          O_NONBLOCK | O_NOFOLLOW));
+    if (In.Get() < 0) {
         if (errno == ENOENT) return RefuseChanged(nullptr);
         if (errno == ELOOP) return RefuseChanged(OtherFileText);
         if (Overwrite && (errno == EACCES || errno == EROFS || errno == EPERM))
             return Refuse(RefusedReadOnlyText);
         return Refuse(NotPerformedText(NotReadText, errno));
     }
-    if (::fstat(In.Fd, &Read) != 0 || !S_ISREG(Read.st_mode)) return RefuseChanged(OtherFileText);
+    if (::fstat(In.Get(), &Read) != 0 || !S_ISREG(Read.st_mode))
+        return RefuseChanged(OtherFileText);
     // A non-blocking descriptor was only needed for the open.
-    ::fcntl(In.Fd, F_SETFL, ::fcntl(In.Fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(In.Get(), F_SETFL, ::fcntl(In.Get(), F_GETFL) & ~O_NONBLOCK);
     if (const auto reason = NotAsSearched(Read, true)) return RefuseChanged(*reason);
     Engine.Step(TStep::Opened);
 
     // One replace per file: the lock is held until this file is done (a
     // preview changes nothing and takes none).
-    if (!Preview && LockForReplace(In.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+    if (!Preview && LockForReplace(In.Get(), ReplaceLockWaitMs) == TLockResult::Busy)
         return Refuse(RefusedLockedText);
     // Whoever held the lock may have changed the file, or replaced it by
     // another under its name.
-    if (::fstat(In.Fd, &Read) != 0) return RefuseChanged(nullptr);
+    if (::fstat(In.Get(), &Read) != 0) return RefuseChanged(nullptr);
     if (const auto reason =
-            NotAsSearched(Read, Read.st_nlink > 0 && NamesFile(Folder.Fd, TargetName, Read)))
+            NotAsSearched(Read, Read.st_nlink > 0 && NamesFile(Folder.Get(), TargetName, Read)))
         return RefuseChanged(*reason);
     Engine.Step(TStep::Locked);
 
@@ -779,7 +765,7 @@ bool TReplaceEngine::TFileReplace::CreateSideCopy() {
             return Refuse(SaveFailedText(Copy.Error));
         return true;
     }
-    CopyBesideTarget = Copy.Create(Folder.Fd, TargetFolder, TargetName);
+    CopyBesideTarget = Copy.Create(Folder.Get(), TargetFolder, TargetName);
     if (!CopyBesideTarget && !Copy.Create(PrivateTempFolder(), TargetName))
         return Refuse(NotPerformedText(CopyNotWrittenText, Copy.Error));
     return true;
@@ -790,7 +776,7 @@ bool TReplaceEngine::TFileReplace::CreateSideCopy() {
 // entry instead.
 bool TReplaceEngine::TFileReplace::WriteChangedCopy() {
     if (!Preview && !CreateSideCopy()) return false;
-    TRawLineReader reader(In.Fd);
+    TRawLineReader reader(In.Get());
     const bool undoing = Engine.Undo != nullptr;
     TCopyWriter writer(Preview ? -1 : Copy.Fd, undoing);
     TContentHash originalHash;
@@ -964,7 +950,7 @@ bool TReplaceEngine::TFileReplace::MakeBackup() {
     int error = 0;
     if (!Backup.Create(DirName(BackupName), BaseName(BackupName)))
         return Refuse(BackupFailedText(Backup.Error));
-    if (!CopyContents(In.Fd, Backup.Fd, error)) return Refuse(BackupFailedText(error));
+    if (!CopyContents(In.Get(), Backup.Fd, error)) return Refuse(BackupFailedText(error));
     if (!Backup.Finish(Read)) return Refuse(BackupFailedText(Backup.Error));
     if (!Backup.RenameTo(BaseName(BackupName))) return Refuse(BackupFailedText(Backup.Error));
     return true;
@@ -977,13 +963,13 @@ bool TReplaceEngine::TFileReplace::MakeSafetyCopy() {
     int error = 0;
     struct stat safetyStat {};
     // Beside the original, or else in the journal's folder.
-    if (!(CopyBesideTarget && Safety.Create(Folder.Fd, TargetFolder, TargetName))) {
+    if (!(CopyBesideTarget && Safety.Create(Folder.Get(), TargetFolder, TargetName))) {
         if (!EnsureReplaceJournalFolder())
             return Refuse(NotPerformedText(SafetyCopyNotMadeText, errno));
         if (!Safety.Create(ReplaceJournalFolder(), TargetName))
             return Refuse(NotPerformedText(SafetyCopyNotMadeText, Safety.Error));
     }
-    if (!CopyContents(In.Fd, Safety.Fd, error) || ::fsync(Safety.Fd) != 0 ||
+    if (!CopyContents(In.Get(), Safety.Fd, error) || ::fsync(Safety.Fd) != 0 ||
         ::fstat(Safety.Fd, &safetyStat) != 0)
         return Refuse(NotPerformedText(SafetyCopyNotMadeText, error != 0 ? error : errno));
     Engine.Step(TStep::SafetyCopyWritten);
@@ -1025,7 +1011,7 @@ bool TReplaceEngine::TFileReplace::KeepForUndo() {
     };
     if (!undo.Started() && !undo.Begin(Engine.SearchText, Options.ReplaceString))
         return stop(undo.Error);
-    if (!undo.Keep(ByRename ? In.Fd : Safety.Fd, Read.st_size, true, UndoFile.Kept))
+    if (!undo.Keep(ByRename ? In.Get() : Safety.Fd, Read.st_size, true, UndoFile.Kept))
         return stop(undo.Error);
     UndoFile.Path = JoinPath(TargetFolder, TargetName);
     UndoFile.Mode = Read.st_mode & 07777;
@@ -1053,24 +1039,24 @@ bool TReplaceEngine::TFileReplace::KeepForUndo() {
 // stands under the copy's name, where a write that reached it meanwhile is
 // still seen, and it is only removed when there was none.
 bool TReplaceEngine::TFileReplace::ExchangeWithCopy() {
-    if (::renameat2(Folder.Fd, Copy.Name.c_str(), Folder.Fd, TargetName.c_str(), RENAME_EXCHANGE) ==
-        0) {
-        if (!UnwrittenSinceRead(In.Fd, Read)) {
-            ::renameat2(Folder.Fd, Copy.Name.c_str(), Folder.Fd, TargetName.c_str(),
+    if (::renameat2(Folder.Get(), Copy.Name.c_str(), Folder.Get(), TargetName.c_str(),
+                    RENAME_EXCHANGE) == 0) {
+        if (!UnwrittenSinceRead(In.Get(), Read)) {
+            ::renameat2(Folder.Get(), Copy.Name.c_str(), Folder.Get(), TargetName.c_str(),
                         RENAME_EXCHANGE);
-            SyncFolder(Folder.Fd);
+            SyncFolder(Folder.Get());
             Copy.Discard();
             ReportChanged(nullptr);
             return false;
         }
         Copy.Discard(); // the original, now under the copy's name
-        SyncFolder(Folder.Fd);
+        SyncFolder(Folder.Get());
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return Refuse(NotPerformedText(OriginalNotReplacedText, errno));
     // A file system that cannot exchange names: a plain rename.
-    if (!Copy.RenameAt(Folder.Fd, TargetName))
+    if (!Copy.RenameAt(Folder.Get(), TargetName))
         return Refuse(NotPerformedText(OriginalNotReplacedText, Copy.Error));
     return true;
 }
@@ -1083,11 +1069,11 @@ bool TReplaceEngine::TFileReplace::WriteOverOriginal() {
     off_t reached = 0;
     if (!Entry.MarkWriting()) return Refuse(JournalFailedText(Entry.Error));
     if (!OverwriteInPlace(
-            Copy.Fd, In.Fd, CopySize, error, reached,
+            Copy.Fd, In.Get(), CopySize, error, reached,
             Engine.AtStep ? std::function<void()>([this] { Engine.Step(TStep::InPlaceWriting); })
                           : std::function<void()>())) {
         if (reached == 0) return Refuse(NotPerformedText(OriginalNotWrittenText, error));
-        if (RestoreInPlace(Safety.Fd, In.Fd, Read.st_size, reached))
+        if (RestoreInPlace(Safety.Fd, In.Get(), Read.st_size, reached))
             return Refuse(NotPerformedText(OriginalNotWrittenText, error, RestoredTail));
         // The next start tries again from the journal.
         Safety.Keep();
@@ -1109,7 +1095,7 @@ void TReplaceEngine::TFileReplace::MarkUndoDone() {
     struct stat now {};
     UndoDone = true;
     // Another file under the name already is not what the replace left.
-    if (::fstatat(Folder.Fd, TargetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(Folder.Get(), TargetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         static_cast<uint64_t>(now.st_dev) == UndoFile.Device &&
         static_cast<uint64_t>(now.st_ino) == UndoFile.Inode)
         Engine.Undo->MarkDone(UndoFile.Index, now);
@@ -1142,7 +1128,7 @@ bool CopyHashed(int from, int to, uint64_t& hash, int& error) {
         if (n < 0) return false;
         if (n == 0) break;
         h.Add(block.data(), static_cast<std::size_t>(n));
-        if (!WriteFully(to, block.data(), static_cast<std::size_t>(n), error)) return false;
+        if (!WriteAll(to, block.data(), static_cast<std::size_t>(n), error)) return false;
         offset += n;
     }
     hash = h.Value;
@@ -1165,26 +1151,26 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     const std::string folderPath = DirName(file.Path);
     const std::string name = BaseName(file.Path);
     TFd folder(OpenFolder(folderPath));
-    if (folder.Fd < 0) return refused(ChangedSinceText);
-    TFd in(
-        ::openat(folder.Fd, name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (in.Fd < 0) {
+    if (folder.Get() < 0) return refused(ChangedSinceText);
+    TFd in(::openat(folder.Get(), name.c_str(),
+                    O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (in.Get() < 0) {
         if (errno == ENOENT || errno == ELOOP) return refused(ChangedSinceText);
         return refused("Not restored - the file could not be opened: " + ErrorText(errno) + ".");
     }
-    ::fcntl(in.Fd, F_SETFL, ::fcntl(in.Fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(in.Get(), F_SETFL, ::fcntl(in.Get(), F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
-    if (::fstat(in.Fd, &st) != 0 || !S_ISREG(st.st_mode)) return refused(ChangedSinceText);
+    if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return refused(ChangedSinceText);
     step(TStep::Opened);
-    if (LockForReplace(in.Fd, ReplaceLockWaitMs) == TLockResult::Busy)
+    if (LockForReplace(in.Get(), ReplaceLockWaitMs) == TLockResult::Busy)
         return refused("Not restored - a replace (another window or console run) is changing "
                        "this file. It is left as it is.");
-    if (::fstat(in.Fd, &st) != 0 || !NamesFile(folder.Fd, name, st))
+    if (::fstat(in.Get(), &st) != 0 || !NamesFile(folder.Get(), name, st))
         return refused(ChangedSinceText);
     step(TStep::Locked);
     uint64_t hash = 0;
     int64_t size = 0;
-    if (!HashContents(in.Fd, hash, size))
+    if (!HashContents(in.Get(), hash, size))
         return refused("Not restored - the file could not be read: " + ErrorText(errno) + ".");
     // An undo killed after it put this file back finds it so.
     if (size == file.OldSize && hash == file.OldHash)
@@ -1201,7 +1187,7 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
 
     const std::string keptPath = runFolder + "/" + file.Kept;
     TFd kept(::open(keptPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (kept.Fd < 0)
+    if (kept.Get() < 0)
         return refused("Not restored - the kept original " + keptPath +
                        " could not be opened: " + ErrorText(errno) + ".");
     const auto damaged = [&] {
@@ -1217,30 +1203,30 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     };
 
     TTempFile copy;
-    if (st.st_nlink == 1 && copy.Create(folder.Fd, folderPath, name)) {
+    if (st.st_nlink == 1 && copy.Create(folder.Get(), folderPath, name)) {
         int error = 0;
         uint64_t copied = 0;
-        if (!CopyHashed(kept.Fd, copy.Fd, copied, error)) return refused(notWritten(error));
+        if (!CopyHashed(kept.Get(), copy.Fd, copied, error)) return refused(notWritten(error));
         if (copied != file.OldHash) return damaged();
         if (!copy.Finish(wanted)) return refused(notWritten(copy.Error));
         step(TStep::CopyWritten);
         if (copy.OwnerKept) {
             struct stat now {};
-            if (::fstat(in.Fd, &now) != 0 || !SameState(now, st) ||
-                !NamesFile(folder.Fd, name, now))
+            if (::fstat(in.Get(), &now) != 0 || !SameState(now, st) ||
+                !NamesFile(folder.Get(), name, now))
                 return refused(ChangedSinceText);
             step(TStep::Committing);
-            if (::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, name.c_str(),
+            if (::renameat2(folder.Get(), copy.Name.c_str(), folder.Get(), name.c_str(),
                             RENAME_EXCHANGE) == 0) {
-                if (!UnwrittenSinceRead(in.Fd, st)) {
-                    ::renameat2(folder.Fd, copy.Name.c_str(), folder.Fd, name.c_str(),
+                if (!UnwrittenSinceRead(in.Get(), st)) {
+                    ::renameat2(folder.Get(), copy.Name.c_str(), folder.Get(), name.c_str(),
                                 RENAME_EXCHANGE);
-                    SyncFolder(folder.Fd);
+                    SyncFolder(folder.Get());
                     return refused(ChangedSinceText);
                 }
                 copy.Discard();
-                SyncFolder(folder.Fd);
-            } else if (!copy.RenameAt(folder.Fd, name)) {
+                SyncFolder(folder.Get());
+            } else if (!copy.RenameAt(folder.Get(), name)) {
                 return refused(notWritten(copy.Error));
             }
             step(TStep::Committed);
@@ -1254,17 +1240,17 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     // that fails half-way or a killed undo.
     uint64_t keptHash = 0;
     int64_t keptSize = 0;
-    if (!HashContents(kept.Fd, keptHash, keptSize) || keptHash != file.OldHash ||
+    if (!HashContents(kept.Get(), keptHash, keptSize) || keptHash != file.OldHash ||
         keptSize != file.OldSize)
         return damaged();
     TTempFile safety;
     int error = 0;
     struct stat safetyStat {};
-    if (!safety.Create(folder.Fd, folderPath, name)) {
+    if (!safety.Create(folder.Get(), folderPath, name)) {
         if (!EnsureReplaceJournalFolder() || !safety.Create(ReplaceJournalFolder(), name))
             return refused(notWritten(safety.Error));
     }
-    if (!CopyContents(in.Fd, safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
+    if (!CopyContents(in.Get(), safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
         ::fstat(safety.Fd, &safetyStat) != 0)
         return refused(notWritten(error != 0 ? error : errno));
     step(TStep::SafetyCopyWritten);
@@ -1273,18 +1259,19 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
         return refused(notWritten(entry.Error));
     step(TStep::JournalRecorded);
     struct stat now {};
-    if (::fstat(in.Fd, &now) != 0 || !SameState(now, st)) return refused(ChangedSinceText);
+    if (::fstat(in.Get(), &now) != 0 || !SameState(now, st)) return refused(ChangedSinceText);
     step(TStep::Committing);
     if (!entry.MarkWriting()) return refused(notWritten(entry.Error));
     off_t reached = 0;
-    if (!OverwriteInPlace(kept.Fd, in.Fd, static_cast<off_t>(file.OldSize), error, reached, {})) {
-        if (reached == 0 || RestoreInPlace(safety.Fd, in.Fd, st.st_size, reached))
+    if (!OverwriteInPlace(kept.Get(), in.Get(), static_cast<off_t>(file.OldSize), error, reached,
+                          {})) {
+        if (reached == 0 || RestoreInPlace(safety.Fd, in.Get(), st.st_size, reached))
             return refused(notWritten(error));
         safety.Keep();
         entry.Keep();
         return refused(NotRestoredText(error, safety.Path));
     }
-    ::fchmod(in.Fd, file.Mode & 07777);
+    ::fchmod(in.Get(), file.Mode & 07777);
     step(TStep::InPlaceWritten);
     entry.MarkWritten();
     safety.Discard();
@@ -1325,7 +1312,7 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
     // the replace still writing it, is not met half-way.
     TFd manifest(
         ::open((folder + "/manifest").c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
-    if (manifest.Fd >= 0 && !TryLockForReplace(manifest.Fd)) {
+    if (manifest.Get() >= 0 && !TryLockForReplace(manifest.Get())) {
         host.WriteMessageLine("The last replace is still running or being undone elsewhere; "
                               "nothing was restored.");
         outcome.Found = false;
@@ -1333,8 +1320,8 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
     }
     TUndoRun run;
     std::string why;
-    if (manifest.Fd < 0 || !ReadUndoRun(folder, run, why)) {
-        if (manifest.Fd < 0) why = "its manifest cannot be opened: " + ErrorText(errno);
+    if (manifest.Get() < 0 || !ReadUndoRun(folder, run, why)) {
+        if (manifest.Get() < 0) why = "its manifest cannot be opened: " + ErrorText(errno);
         outcome.Readable = false;
         std::string aside;
         const bool setAside = SetUndoRunAside(folder, "damaged-", aside);
@@ -1359,7 +1346,7 @@ TUndoOutcome UndoLastReplace(TReplaceHost& host,
         if (result.Restored) {
             ++outcome.Restored;
             // The kept original goes once the journal says it is no longer needed.
-            if (!marksTorn && AppendUndoLine(manifest.Fd, UndoneLine(file.Index), &marksTorn))
+            if (!marksTorn && AppendUndoLine(manifest.Get(), UndoneLine(file.Index), &marksTorn))
                 ::unlink((folder + "/" + file.Kept).c_str());
             if (atStep) atStep(TReplaceEngine::TStep::UndoMarkedDone);
         } else {

@@ -456,13 +456,13 @@ bool TSearchEngine::SizeFilterPasses(const TFileData& record) const {
     // Strict comparisons; sizes are 64-bit, so files of 2 GiB and more compare right.
     const int64_t size = record.Size;
     switch (SearchData.SizeFilterMode) {
-    case 0:
+    case TSizeFilterMode::None:
         return true;
-    case 1:
+    case TSizeFilterMode::LargerThan:
         return size > SearchData.GreaterThanSize;
-    case 2:
+    case TSizeFilterMode::SmallerThan:
         return size < SearchData.LessThanSize;
-    case 3:
+    case TSizeFilterMode::Between:
         return SearchData.MinSize < size && size < SearchData.MaxSize;
     default:
         return false;
@@ -479,13 +479,13 @@ bool TSearchEngine::DateFilterPassesOn(const TFileData& record, int64_t today) c
     // taken once per pass.
     const auto fileDay = static_cast<int64_t>(RoundToDay(record.DateTime));
     switch (SearchData.DateFilterMode) {
-    case 0:
+    case TDateFilterMode::None:
         return true;
-    case 1:
+    case TDateFilterMode::OlderThan:
         return fileDay < today - SearchData.GreaterThanDays;
-    case 2:
+    case TDateFilterMode::NewerThan:
         return fileDay > today - SearchData.LessThanDays;
-    case 3:
+    case TDateFilterMode::Between:
         return SearchData.MinDate < record.DateTime && record.DateTime < SearchData.MaxDate;
     default:
         return false;

@@ -5,7 +5,7 @@
 // of the parameter as their value (a path is not cut to a fixed length).
 #include "model/SearchData.h"
 
-#include <cctype>
+#include "platform/Ascii.h"
 
 namespace lintrove {
 
@@ -18,7 +18,7 @@ int TSearchData::ParseCommandLine(const TStringList& params, std::string& parFil
         if (!p.empty() && p[0] == '-') {
             if (p.size() < 2) continue; // a lone "-" asks for nothing
             const bool on = p.size() < 3 || p[2] != '-';
-            switch (std::toupper(static_cast<unsigned char>(p[1]))) {
+            switch (UpperAscii(p[1])) {
             case 'C':
                 CountFilesFirst = on;
                 break;
@@ -38,10 +38,10 @@ int TSearchData::ParseCommandLine(const TStringList& params, std::string& parFil
                 Invert = on;
                 break;
             case 'S':
-                SearchMode = on ? 1 : 0;
+                SearchMode = on ? TSearchMode::Soundex : TSearchMode::Regex;
                 break;
             case 'Q':
-                SearchMode = on ? 2 : 0;
+                SearchMode = on ? TSearchMode::Quick : TSearchMode::Regex;
                 break;
             case 'F':
                 parFile = p.substr(2);

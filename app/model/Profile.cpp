@@ -1,6 +1,7 @@
 // Profile.cpp - TProfile over the INI layer.
 #include "model/Profile.h"
 
+#include "platform/Ascii.h"
 #include "platform/persistence/IniFile.h"
 
 #include <charconv>
@@ -12,10 +13,7 @@ std::string ProfileBoolText(bool value) {
 }
 
 bool ProfileTextToBool(const std::string& text) {
-    std::string upper = text;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper == "TRUE" || upper == "YES" || text == "1";
+    return EqualNoCase(text, "TRUE") || EqualNoCase(text, "YES") || text == "1";
 }
 
 int32_t ProfileTextToInteger(const std::string& text) {

@@ -18,10 +18,38 @@ class TProfile;
 
 using TStringList = std::vector<std::string>;
 
+// The mode fields, stored as these numbers. A parameter file may give them
+// any byte, and the value is kept: a search mode without a name matches
+// nothing, a text file format without one searches the whole line, and a
+// filter mode without one passes no file.
+enum class TSearchMode : uint8_t {
+    Regex = 0,   // regular expression
+    Soundex = 1, // "sounds like"
+    Quick = 2,   // plain text without regular-expression syntax, without case
+};
+// The part of each line of a text file that is searched.
+enum class TTextFileFormat : uint8_t {
+    WholeLine = 0,
+    Delimited = 1,  // field FieldNumber, fields separated by SeparatorChar
+    FixedWidth = 2, // FieldWidth characters from column FieldStart
+};
+enum class TDateFilterMode : uint8_t {
+    None = 0,
+    OlderThan = 1, // older than GreaterThanDays days
+    NewerThan = 2, // newer than LessThanDays days
+    Between = 3,   // from MinDate to MaxDate
+};
+enum class TSizeFilterMode : uint8_t {
+    None = 0,
+    LargerThan = 1,  // larger than GreaterThanSize
+    SmallerThan = 2, // smaller than LessThanSize
+    Between = 3,     // from MinSize to MaxSize
+};
+
 class TSearchData {
 public:
-    uint8_t SearchMode = 0;         // 0 regular expression, 1 soundex, 2 quick (plain text)
-    uint8_t TextFileFormat = 0;     // 0 whole line, 1 delimited field, 2 fixed-width field
+    TSearchMode SearchMode = TSearchMode::Regex;
+    TTextFileFormat TextFileFormat = TTextFileFormat::WholeLine;
     bool SearchFilesInList = false; // never stored; set by the commands before each run
     std::string SearchString;
     TStringList FileSpecs;
@@ -37,12 +65,12 @@ public:
     bool SkipUnderscoreDirs = false;
     bool SearchZips = false;
     bool Invert = false;
-    uint8_t DateFilterMode = 0; // 0 none, 1 older than, 2 newer than, 3 between dates
+    TDateFilterMode DateFilterMode = TDateFilterMode::None;
     TDateTime MinDate = 0;
     TDateTime MaxDate = 0;
     int32_t GreaterThanDays = 0;
     int32_t LessThanDays = 0;
-    uint8_t SizeFilterMode = 0; // 0 none, 1 larger than, 2 smaller than, 3 between sizes
+    TSizeFilterMode SizeFilterMode = TSizeFilterMode::None;
     int32_t FieldNumber = 0;
     int32_t FieldStart = 0;
     int32_t FieldWidth = 0;
@@ -73,6 +101,11 @@ public:
     // parameter by what the profile's file holds (defaults for missing keys).
     void SaveToProfile(TProfile& profile) const;
     void LoadFromProfile(TProfile& profile);
+
+    // The parameters a missing default.par gives, the ones a window starts
+    // with: every key's missing-key value, both dates today, no file
+    // specifications and no folders.
+    static TSearchData Defaults();
 
     // Reads command-line parameters (without the program name) into the
     // parameters. Options come first: "-" and a letter switches it on, a

@@ -21,8 +21,10 @@ constexpr const char* FoldersSection = "Active Directory Specifications";
 // The clean-up after a list stops at this key; the readers have no bound.
 constexpr int LastStaleKey = 99;
 
-using TField = std::variant<bool TSearchData::*, uint8_t TSearchData::*, int32_t TSearchData::*,
-                            std::string TSearchData::*, TDateTime TSearchData::*>;
+using TField =
+    std::variant<bool TSearchData::*, TSearchMode TSearchData::*, TTextFileFormat TSearchData::*,
+                 TDateFilterMode TSearchData::*, TSizeFilterMode TSearchData::*,
+                 int32_t TSearchData::*, std::string TSearchData::*, TDateTime TSearchData::*>;
 
 struct TParameterKey {
     const char* Key;
@@ -93,6 +95,28 @@ void LoadList(TProfile& profile, const char* section, TStringList& list) {
     }
 }
 
+// Sets field of data from the text a read of its key gives, as a profile
+// reads it. A date that does not convert is left as it was and clears
+// datesRead; an empty date is today's.
+void SetField(TSearchData& data, const TField& field, const std::string& text, bool& datesRead) {
+    std::visit(TOverload{
+                   [&](bool TSearchData::*f) { data.*f = ProfileTextToBool(text); },
+                   // The mode fields keep the low eight bits.
+                   [&]<class TMode>(TMode TSearchData::*f) {
+                       data.*f = static_cast<TMode>(ProfileTextToInteger(text) & 0xFF);
+                   },
+                   [&](int32_t TSearchData::*f) { data.*f = ProfileTextToInteger(text); },
+                   [&](std::string TSearchData::*f) { data.*f = text; },
+                   [&](TDateTime TSearchData::*f) {
+                       if (text.empty())
+                           data.*f = Today();
+                       else if (!StrToDate(text, data.*f))
+                           datesRead = false;
+                   },
+               },
+               field);
+}
+
 } // namespace
 
 void TSearchData::SaveToProfile(TProfile& profile) const {
@@ -102,7 +126,9 @@ void TSearchData::SaveToProfile(TProfile& profile) const {
         profile.Entry = row.Key;
         std::visit(TOverload{
                        [&](bool TSearchData::*f) { profile.SetState(this->*f); },
-                       [&](uint8_t TSearchData::*f) { profile.SetValue(this->*f); },
+                       [&]<class TMode>(TMode TSearchData::*f) {
+                           profile.SetValue(static_cast<int32_t>(this->*f));
+                       },
                        [&](int32_t TSearchData::*f) { profile.SetValue(this->*f); },
                        [&](std::string TSearchData::*f) { profile.SetText(this->*f); },
                        [&](TDateTime TSearchData::*f) { profile.SetText(DateToStr(this->*f)); },
@@ -121,23 +147,7 @@ void TSearchData::LoadFromProfile(TProfile& profile) {
     for (const TParameterKey& row : ParameterKeys) {
         profile.Entry = row.Key;
         profile.DefaultText = row.Default;
-        std::visit(TOverload{
-                       [&](bool TSearchData::*f) { this->*f = profile.State(); },
-                       // Byte fields keep the low eight bits.
-                       [&](uint8_t TSearchData::*f) {
-                           this->*f = static_cast<uint8_t>(profile.Value() & 0xFF);
-                       },
-                       [&](int32_t TSearchData::*f) { this->*f = profile.Value(); },
-                       [&](std::string TSearchData::*f) { this->*f = profile.Text(); },
-                       [&](TDateTime TSearchData::*f) {
-                           const std::string text = profile.Text();
-                           if (text.empty())
-                               this->*f = Today();
-                           else if (!StrToDate(text, this->*f))
-                               datesRead = false;
-                       },
-                   },
-                   row.Field);
+        SetField(*this, row.Field, profile.Text(), datesRead);
     }
     // One date that does not convert makes both today's date.
     if (!datesRead) MinDate = MaxDate = Today();
@@ -145,6 +155,14 @@ void TSearchData::LoadFromProfile(TProfile& profile) {
     LoadList(profile, FileSpecsSection, FileSpecs);
     LoadList(profile, FoldersSection, Folders);
     profile.EndUpdate();
+}
+
+TSearchData TSearchData::Defaults() {
+    TSearchData data;
+    bool datesRead = true;
+    for (const TParameterKey& row : ParameterKeys)
+        SetField(data, row.Field, row.Default, datesRead);
+    return data;
 }
 
 } // namespace lintrove

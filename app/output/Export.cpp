@@ -1,6 +1,7 @@
 // Export.cpp - the Save As writers and the lines of the printed list.
 #include "output/Export.h"
 
+#include "platform/Ascii.h"
 #include "platform/persistence/AtomicFile.h"
 
 #include <cerrno>
@@ -17,12 +18,6 @@ namespace lintrove {
 namespace {
 
 constexpr char LineEnd[] = "\r\n";
-
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // The extension of the last part of a path, its dot included; empty when
 // that part has no dot.

@@ -6,6 +6,7 @@
 
 #include "output/DocumentLinks.h"
 #include "output/MatchWindow.h"
+#include "platform/files/FileIO.h"
 #include "platform/files/Paths.h"
 #include "platform/files/TempFolder.h"
 #include "text/OpenFile.h"
@@ -471,12 +472,7 @@ bool THTMLWin::SaveCopy(const std::string& destination) const {
             const ssize_t n = ::read(in, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return n == 0;
-            for (ssize_t done = 0; done < n;) {
-                const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return false;
-                done += w;
-            }
+            if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) return false;
         }
     });
     ::close(in);

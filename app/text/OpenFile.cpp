@@ -1,6 +1,8 @@
 // OpenFile.cpp - TOpenFile over libtln32 and plain POSIX reads.
 #include "text/OpenFile.h"
 
+#include "model/FileData.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,7 +48,7 @@ TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t
     : Class(fileClass), FinalLine(endsWithLineFeed) {
     // Only regular files are read: a FIFO or device put in a file's place
     // since the walk saw it must not block the search.
-    if (Class == 1) {
+    if (Class == FileClassText) {
         // The probe kept a regular file's descriptor (it looked at the
         // descriptor itself); the line library reads on where the probe
         // stopped. Otherwise the library looks at what it opened, not at
@@ -80,7 +82,7 @@ TOpenFile::TOpenFile(const std::string& fullPath, bool endsWithLineFeed, uint8_t
     Chunk.reserve(ChunkSize);
 }
 
-TOpenFile::TOpenFile(const std::string& fullPath) : Class(1) {
+TOpenFile::TOpenFile(const std::string& fullPath) : Class(FileClassText) {
     LineHandle = TlnOpen(fullPath.c_str(), "w");
     Open = LineHandle != 0;
 }
@@ -106,7 +108,7 @@ int32_t TOpenFile::EndTextLine(std::string_view& line) {
 
 int32_t TOpenFile::ReadOtherLine(std::string_view& line) {
     line = {};
-    if (!Open || Class == 1) return EndOfFile;
+    if (!Open || Class == FileClassText) return EndOfFile;
     return ReadChunk(line);
 }
 

@@ -99,7 +99,7 @@ private:
     bool Open = false;
     bool ReadsLines = false; // open for reading text through libtln32
     bool Refused = false;    // every stream entry of libtln32 was in use
-    uint8_t Class = 0;       // 1: libtln32 (text, or writing); otherwise chunks
+    uint8_t Class = 0;       // FileClassText: libtln32 (text, or writing); otherwise chunks
     // Starts as the record's EndsWithLineFeed; set once the read that met the
     // end of the file has delivered its line.
     bool FinalLine = false;

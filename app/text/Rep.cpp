@@ -1,6 +1,8 @@
 // Rep.cpp - TRep over RegComp, RegExec and RegFree.
 #include "text/Rep.h"
 
+#include "platform/Ascii.h"
+
 #include <patx32.h>
 
 #include <array>
@@ -26,6 +28,10 @@ constexpr std::array<const char*, 13> ErrorTexts = {
 constexpr int32_t InternalErrorEntry = 12;
 
 } // namespace
+
+std::string EnginePatternText(const std::string& searchString, bool matchCase) {
+    return matchCase ? searchString : UpperAscii(searchString);
+}
 
 TRep::TRep(const std::string& pattern) {
     Error = 0;

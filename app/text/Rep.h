@@ -17,6 +17,12 @@
 
 namespace lintrove {
 
+// The pattern text the search compiles for a search string: the string as
+// typed with Match Case, else with a-z made A-Z throughout (escapes and class
+// names included), as every subject is upper-cased too. The dialogs
+// test-compile this same text.
+std::string EnginePatternText(const std::string& searchString, bool matchCase);
+
 class TRep {
 public:
     explicit TRep(const std::string& pattern);

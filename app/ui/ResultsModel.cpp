@@ -1,6 +1,7 @@
 // ResultsModel.cpp - rows of the results list and the record sort.
 #include "ui/ResultsModel.h"
 
+#include "platform/Ascii.h"
 #include "platform/dates/DateTime.h"
 #include "ui/AppIcons.h"
 #include "ui/ShellInfo.h"
@@ -12,19 +13,6 @@ namespace {
 
 const int StartingWidths[ColumnCount] = {100, 20, 150, 150, 60, 70, 120};
 
-// Compares two texts upper-cased (ASCII letters), byte by byte.
-int CompareUpper(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 template <class T> int Descending(T a, T b) {
     return a == b ? 0 : (a > b ? -1 : 1);
 }
@@ -33,13 +21,13 @@ template <class T> int Descending(T a, T b) {
 int CompareByKey(const TFileData& a, const TFileData& b, int key) {
     switch (key) {
     case SortName:
-        return CompareUpper(a.FileName, b.FileName);
+        return CompareUpperCased(a.FileName, b.FileName);
     case SortClass:
         return Descending(a.FileClass, b.FileClass);
     case SortFolder:
-        return CompareUpper(a.Folder, b.Folder);
+        return CompareUpperCased(a.Folder, b.Folder);
     case SortType:
-        return CompareUpper(a.TypeName, b.TypeName);
+        return CompareUpperCased(a.TypeName, b.TypeName);
     case SortDateTime:
         return Descending(a.DateTime, b.DateTime);
     case SortSize:
@@ -80,7 +68,7 @@ void SortFileRecords(TFileList& list, int key, bool reversed) {
         int order = CompareByKey(*a, *b, key);
         if (reversed) order = -order;
         // The name breaks ties A to Z in both directions.
-        if (order == 0 && key != SortName) order = CompareUpper(a->FileName, b->FileName);
+        if (order == 0 && key != SortName) order = CompareUpperCased(a->FileName, b->FileName);
         return order < 0;
     });
     for (auto& record : records)

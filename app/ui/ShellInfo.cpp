@@ -1,14 +1,15 @@
 // ShellInfo.cpp - type names and icons over QMimeDatabase and the icon theme.
 #include "ui/ShellInfo.h"
 
+#include "platform/files/MimeType.h"
+
 namespace lintrove {
 
 QMimeType TShellInfo::TypeOf(const std::string& fullPath) {
     // A row asks for the type name and then the icon of the same file: the
     // database (which may read the file's first bytes) is asked once.
     if (fullPath != LastPath) {
-        LastType =
-            Database.mimeTypeForFile(QString::fromStdString(fullPath), QMimeDatabase::MatchDefault);
+        LastType = Database.mimeTypeForName(QString::fromStdString(MimeTypeName(fullPath)));
         LastPath = fullPath;
     }
     return LastType;

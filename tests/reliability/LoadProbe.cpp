@@ -113,16 +113,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int stopAfterMs = argc > 3 ? std::atoi(argv[3]) : -1;
 
-    TSearchData data;
+    TSearchData data = TSearchData::Defaults();
     data.SearchString = argv[2];
-    data.SearchMode = 2;
+    data.SearchMode = TSearchMode::Quick;
     data.FileSpecs = {"*.*"};
     data.Folders = {argv[1]};
-    data.RecurseSubdirectories = true;
     data.CountFilesFirst = false;
-    data.FieldNumber = data.FieldStart = 1;
-    data.FieldWidth = 100;
-    data.SeparatorChar = ",";
     TSearchStats stats;
     TFileList list;
     TProbeHost host;

@@ -66,16 +66,14 @@ Fixture& Files() {
     return fixture;
 }
 
-TSearchData Params(uint8_t mode, const std::string& search) {
-    TSearchData d;
+TSearchData Params(TSearchMode mode, const std::string& search) {
+    TSearchData d = TSearchData::Defaults();
     d.SearchMode = mode;
     d.SearchString = search;
-    d.FieldNumber = d.FieldStart = 1;
-    d.FieldWidth = 100;
     return d;
 }
 
-void ScanFileBench(benchmark::State& state, uint8_t mode, const std::string& search,
+void ScanFileBench(benchmark::State& state, TSearchMode mode, const std::string& search,
                    const char* file) {
     const TLineScanner scanner(Params(mode, search));
     const TFileData record(Files().Folder, file);
@@ -89,22 +87,22 @@ void ScanFileBench(benchmark::State& state, uint8_t mode, const std::string& sea
 }
 
 void BM_ScanFile_Quick(benchmark::State& s) {
-    ScanFileBench(s, 2, "needle", "text.txt");
+    ScanFileBench(s, TSearchMode::Quick, "needle", "text.txt");
 }
 void BM_ScanFile_Regex(benchmark::State& s) {
-    ScanFileBench(s, 0, "ne+dle", "text.txt");
+    ScanFileBench(s, TSearchMode::Regex, "ne+dle", "text.txt");
 }
 void BM_ScanFile_Soundex(benchmark::State& s) {
-    ScanFileBench(s, 1, "Nidel", "text.txt");
+    ScanFileBench(s, TSearchMode::Soundex, "Nidel", "text.txt");
 }
 void BM_ScanFile_Chunks(benchmark::State& s) {
-    ScanFileBench(s, 2, "needle", "data.bin");
+    ScanFileBench(s, TSearchMode::Quick, "needle", "data.bin");
 }
 
 // Regular-expression mode over lines held in memory: one pattern for the
 // pass, as the engine does, against a pattern compiled for every line.
 void BM_Lines_CompileOnce(benchmark::State& state) {
-    const TLineScanner scanner(Params(0, "ne+dle"));
+    const TLineScanner scanner(Params(TSearchMode::Regex, "ne+dle"));
     TScanScratch scratch;
     for (auto _ : state) {
         TMatchList matches;
@@ -118,7 +116,7 @@ void BM_Lines_CompileOnce(benchmark::State& state) {
 
 void BM_Lines_CompilePerLine(benchmark::State& state) {
     TScanScratch scratch;
-    const TSearchData params = Params(0, "ne+dle");
+    const TSearchData params = Params(TSearchMode::Regex, "ne+dle");
     for (auto _ : state) {
         TMatchList matches;
         int32_t n = 0;

@@ -134,22 +134,11 @@ private:
 // The parameters a window starts with (default.par without keys), searching
 // every file for "x" in quick mode.
 inline TSearchData StartingParameters() {
-    TSearchData d;
+    TSearchData d = TSearchData::Defaults();
     d.SearchString = "x";
-    d.SearchMode = 2;
+    d.SearchMode = TSearchMode::Quick;
     d.FileSpecs = {"*.*"};
     d.CountFilesFirst = false;
-    d.RecurseSubdirectories = true;
-    d.FieldNumber = 1;
-    d.FieldStart = 1;
-    d.FieldWidth = 100;
-    d.SeparatorChar = ",";
-    d.GreaterThanDays = 7;
-    d.LessThanDays = 7;
-    d.MinSize = 1000;
-    d.LessThanSize = 1000;
-    d.MaxSize = 100000;
-    d.GreaterThanSize = 100000;
     return d;
 }
 

@@ -15,10 +15,10 @@ using Spans = std::vector<std::pair<int32_t, int32_t>>;
 namespace {
 
 struct Opt {
-    uint8_t Mode = SearchModeQuick;
+    TSearchMode Mode = TSearchMode::Quick;
     std::string Search;
     bool MatchCase = false, WholeWords = false, Invert = false;
-    uint8_t Format = FormatWholeLine;
+    TTextFileFormat Format = TTextFileFormat::WholeLine;
     std::string Sep = ",";
     int32_t Field = 1, Start = 1, Width = 100;
 };
@@ -71,7 +71,7 @@ Opt Quick(std::string s) {
     return Opt{.Search = std::move(s)};
 }
 Opt Regex(std::string s) {
-    return Opt{.Mode = SearchModeRegex, .Search = std::move(s)};
+    return Opt{.Mode = TSearchMode::Regex, .Search = std::move(s)};
 }
 
 } // namespace
@@ -148,7 +148,7 @@ TEST(LineScanner, ZeroLengthMatches) {
 }
 
 TEST(LineScanner, SoundexMode) {
-    Opt o{.Mode = SearchModeSoundex, .Search = "Robert", .MatchCase = true, .WholeWords = true};
+    Opt o{.Mode = TSearchMode::Soundex, .Search = "Robert", .MatchCase = true, .WholeWords = true};
     RunCases({
         {"every word that sounds alike", o, "Rupert and Robert", {{1, 7}, {12, 18}}},
         {"no letters", o, "12 34", {}},
@@ -158,14 +158,14 @@ TEST(LineScanner, SoundexMode) {
 TEST(LineScanner, Fields) {
     const auto field = [](int32_t k, std::string sep, std::string search = "b") {
         Opt o = Quick(std::move(search));
-        o.Format = FormatDelimited;
+        o.Format = TTextFileFormat::Delimited;
         o.Field = k;
         o.Sep = std::move(sep);
         return o;
     };
     const auto fixed = [](int32_t start, int32_t width) {
         Opt o = Quick("b");
-        o.Format = FormatFixedWidth;
+        o.Format = TTextFileFormat::FixedWidth;
         o.Start = start;
         o.Width = width;
         return o;
@@ -232,7 +232,7 @@ TEST(LineScanner, LineNumbersPastThirtyTwoBitsAreKept) {
     Opt invertRegex = Regex("z+");
     invertRegex.Invert = true;
     Opt field = Quick("b");
-    field.Format = FormatDelimited;
+    field.Format = TTextFileFormat::Delimited;
     field.Sep = ",";
     field.Field = 2;
     const struct {
@@ -242,7 +242,7 @@ TEST(LineScanner, LineNumbersPastThirtyTwoBitsAreKept) {
         {"quick", Quick("b")},
         {"plain pattern", Regex("b")},
         {"pattern", Regex("b+")},
-        {"soundex", Opt{.Mode = SearchModeSoundex, .Search = "bc"}},
+        {"soundex", Opt{.Mode = TSearchMode::Soundex, .Search = "bc"}},
         {"field", field},
         {"inverted literal", invertQuick},
         {"inverted pattern", invertRegex},

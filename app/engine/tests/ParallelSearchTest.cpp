@@ -95,7 +95,7 @@ const TVariant Variants[] = {
     {"log, filters, zips, count first",
      [](TSearchData& d) {
          d.ShowLog = true;
-         d.SizeFilterMode = 2;
+         d.SizeFilterMode = TSizeFilterMode::SmallerThan;
          d.LessThanSize = 200000;
          d.SkipBinaryFiles = true;
          d.SearchZips = true;
@@ -104,7 +104,7 @@ const TVariant Variants[] = {
      }},
     {"regex, invert, stop after first",
      [](TSearchData& d) {
-         d.SearchMode = 0;
+         d.SearchMode = TSearchMode::Regex;
          d.SearchString = "x m[a-z]+";
          d.Invert = true;
          d.SearchZips = true;
@@ -112,7 +112,7 @@ const TVariant Variants[] = {
      }},
     {"whole words, first match only",
      [](TSearchData& d) {
-         d.SearchMode = 0;
+         d.SearchMode = TSearchMode::Regex;
          d.SearchString = "x";
          d.WholeWordsOnly = true;
          d.StopAfterFirstMatch = true;

@@ -20,7 +20,7 @@ using lintrove::testing::TestFolder;
 
 namespace {
 
-TSearchData Search(uint8_t mode, const std::string& text, bool matchCase = true,
+TSearchData Search(TSearchMode mode, const std::string& text, bool matchCase = true,
                    bool wholeWords = false) {
     TSearchData d = StartingParameters();
     d.SearchMode = mode;
@@ -60,12 +60,12 @@ std::vector<TMatch> Scanned(const TFileData& record, const TLineScanner& scanner
 TSearchData ThroughTheMatcher(const TSearchData& d) {
     TSearchData r = d;
     std::string pattern;
-    if (d.SearchMode == SearchModeQuick) {
+    if (d.SearchMode == TSearchMode::Quick) {
         for (const char c : d.SearchString) {
             pattern += '\\';
             pattern += c;
         }
-        r.SearchMode = SearchModeRegex;
+        r.SearchMode = TSearchMode::Regex;
         r.MatchCase = false;
         r.WholeWordsOnly = false;
     } else {
@@ -111,19 +111,19 @@ TEST(RequiredLiterals, TakesTheLongestUnrepeatedRunOfEachAlternative) {
 }
 
 TEST(Prefilter, OnlyWhereEveryMatchHoldsALiteral) {
-    EXPECT_TRUE(TPrefilter(Search(SearchModeQuick, "Tax"), true).Active());
-    EXPECT_EQ(TPrefilter(Search(SearchModeQuick, "Tax"), true).Needles(),
+    EXPECT_TRUE(TPrefilter(Search(TSearchMode::Quick, "Tax"), true).Active());
+    EXPECT_EQ(TPrefilter(Search(TSearchMode::Quick, "Tax"), true).Needles(),
               std::vector<std::string>{"TAX"});
-    EXPECT_FALSE(TPrefilter(Search(SearchModeQuick, ""), true).Active());
-    EXPECT_FALSE(TPrefilter(Search(SearchModeSoundex, "Smith"), true).Active());
-    EXPECT_FALSE(TPrefilter(Search(SearchModeRegex, "a[", true), false).Active());
+    EXPECT_FALSE(TPrefilter(Search(TSearchMode::Quick, ""), true).Active());
+    EXPECT_FALSE(TPrefilter(Search(TSearchMode::Soundex, "Smith"), true).Active());
+    EXPECT_FALSE(TPrefilter(Search(TSearchMode::Regex, "a[", true), false).Active());
     // Inverted, the literals tell which files have no matching line.
-    EXPECT_TRUE(TPrefilter(Inverted(Search(SearchModeQuick, "x")), true).Active());
-    const TPrefilter folded(Search(SearchModeRegex, "[a-z]+_suspend", false), true);
+    EXPECT_TRUE(TPrefilter(Inverted(Search(TSearchMode::Quick, "x")), true).Active());
+    const TPrefilter folded(Search(TSearchMode::Regex, "[a-z]+_suspend", false), true);
     EXPECT_TRUE(folded.IgnoreCase());
     EXPECT_EQ(folded.Needles(), std::vector<std::string>{"_SUSPEND"});
     EXPECT_TRUE(folded.Holds("x_Suspend"));
-    EXPECT_FALSE(TPrefilter(Search(SearchModeRegex, "_suspend", true), true).Holds("_SUSPEND"));
+    EXPECT_FALSE(TPrefilter(Search(TSearchMode::Regex, "_suspend", true), true).Holds("_SUSPEND"));
 }
 
 // With Match Case a file holds a literal exactly when a plain search finds
@@ -141,7 +141,7 @@ TEST(Prefilter, HoldsWhatAPlainSearchFinds) {
         // Often plant it, at any place, so the found case is common.
         if (round % 2 == 0 && literal.size() <= bytes.size())
             bytes.replace(random() % (bytes.size() - literal.size() + 1), literal.size(), literal);
-        TSearchData d = Search(SearchModeRegex, "x");
+        TSearchData d = Search(TSearchMode::Regex, "x");
         d.SearchString = literal;
         const TPrefilter filter(d, true);
         ASSERT_EQ(filter.Needles(), std::vector<std::string>{literal});
@@ -193,14 +193,14 @@ TEST(ScanFile, PrefilteredFilesGiveTheReferenceRecords) {
         {"across the second block", std::string(65536 + 262144 - 4, 'b') + "PM_RESUME\n", 1},
     };
     const TSearchData searches[] = {
-        Search(SearchModeRegex, "PM_RESUME"),
-        Search(SearchModeRegex, "pm_resume", false),
-        Search(SearchModeRegex, "[A-Z]+_RESUME"),
-        Search(SearchModeRegex, "PM_RESUME", true, true),
-        Search(SearchModeRegex, "XX|PM_RES"),
-        Search(SearchModeQuick, "pm_Resume"),
-        Inverted(Search(SearchModeRegex, "PM_RESUME")),
-        Inverted(Search(SearchModeQuick, "pm_Resume")),
+        Search(TSearchMode::Regex, "PM_RESUME"),
+        Search(TSearchMode::Regex, "pm_resume", false),
+        Search(TSearchMode::Regex, "[A-Z]+_RESUME"),
+        Search(TSearchMode::Regex, "PM_RESUME", true, true),
+        Search(TSearchMode::Regex, "XX|PM_RES"),
+        Search(TSearchMode::Quick, "pm_Resume"),
+        Inverted(Search(TSearchMode::Regex, "PM_RESUME")),
+        Inverted(Search(TSearchMode::Quick, "pm_Resume")),
     };
     for (const auto& f : files) {
         dir.Write("f.txt", "\n" + f.bytes); // a line end first: read as text
@@ -235,17 +235,17 @@ TEST(ScanFile, GeneratedFilesGiveTheSameRecordsWithAndWithoutThePrefilter) {
     std::mt19937 random(20250101);
     const char* parts[] = {"ab", "AB", "aB", "x", "\n", "\r\n", "\r", " ", "_", "b"};
     const TSearchData searches[] = {
-        Search(SearchModeRegex, "ab"),
-        Search(SearchModeRegex, "ab", false),
-        Search(SearchModeRegex, "aB", true, true),
-        Search(SearchModeRegex, "x|ab"),
-        Search(SearchModeRegex, "[a-z]b"),
-        Search(SearchModeQuick, "Ab"),
-        Search(SearchModeQuick, "bx"),
-        Inverted(Search(SearchModeRegex, "ab")),
-        Inverted(Search(SearchModeRegex, "aB", false)),
-        Inverted(Search(SearchModeRegex, "x|ab", true, true)),
-        Inverted(Search(SearchModeQuick, "bx")),
+        Search(TSearchMode::Regex, "ab"),
+        Search(TSearchMode::Regex, "ab", false),
+        Search(TSearchMode::Regex, "aB", true, true),
+        Search(TSearchMode::Regex, "x|ab"),
+        Search(TSearchMode::Regex, "[a-z]b"),
+        Search(TSearchMode::Quick, "Ab"),
+        Search(TSearchMode::Quick, "bx"),
+        Inverted(Search(TSearchMode::Regex, "ab")),
+        Inverted(Search(TSearchMode::Regex, "aB", false)),
+        Inverted(Search(TSearchMode::Regex, "x|ab", true, true)),
+        Inverted(Search(TSearchMode::Quick, "bx")),
     };
     for (int round = 0; round < 60; ++round) {
         std::string bytes;

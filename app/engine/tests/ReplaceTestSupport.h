@@ -34,7 +34,7 @@ inline std::unique_ptr<TFileData> Searched(const std::string& path, const std::s
     auto record = std::make_unique<TFileData>(DirName(path), BaseName(path));
     TSearchData data;
     data.SearchString = text;
-    data.SearchMode = SearchModeQuick;
+    data.SearchMode = TSearchMode::Quick;
     data.FieldNumber = 1;
     data.FieldStart = 1;
     data.FieldWidth = 100;

@@ -193,7 +193,7 @@ TEST(Filters, SizeBoundsAreStrictAnd64Bit) {
         ASSERT_EQ(truncate(path.c_str(), c.size), 0);
         const TFileData record(dir.Path, "f");
         ASSERT_EQ(record.Size, c.size);
-        rig.Data.SizeFilterMode = c.mode;
+        rig.Data.SizeFilterMode = static_cast<TSizeFilterMode>(c.mode);
         EXPECT_EQ(rig.Engine.SizeFilterPasses(record), c.passes)
             << "mode " << int(c.mode) << " size " << c.size;
     }
@@ -227,13 +227,13 @@ TEST(Filters, DateBoundsRoundTheFileToTheNearestDay) {
         dir.Write("f", "x\n");
         SetMTime(dir / "f", LocalTime(c.daysBack, c.hour));
         const TFileData record(dir.Path, "f");
-        rig.Data.DateFilterMode = c.mode;
+        rig.Data.DateFilterMode = static_cast<TDateFilterMode>(c.mode);
         EXPECT_EQ(rig.Engine.DateFilterPasses(record), c.passes)
             << "mode " << int(c.mode) << ", " << c.daysBack << " days back at " << c.hour;
     }
     dir.Write("f", "x\n");
     SetMTime(dir / "f", LocalTime(8, 12));
-    rig.Data.DateFilterMode = 2;
+    rig.Data.DateFilterMode = TDateFilterMode::NewerThan;
     rig.Data.LessThanDays = 8;
     EXPECT_EQ(rig.Engine.DateFilterPasses(TFileData(dir.Path, "f")), noonGoesUp);
 }
@@ -262,8 +262,8 @@ TEST(Filters, TheLaterFailingTestGivesTheReason) {
     };
     for (const auto& c : cases) {
         EngineRig rig;
-        rig.Data.SizeFilterMode = c.size;
-        rig.Data.DateFilterMode = c.date;
+        rig.Data.SizeFilterMode = static_cast<TSizeFilterMode>(c.size);
+        rig.Data.DateFilterMode = static_cast<TDateFilterMode>(c.date);
         rig.Data.SkipTextFiles = c.skipText;
         rig.Data.SkipBinaryFiles = c.skipBinary;
         rig.Data.SearchZips = c.zips;
@@ -280,7 +280,7 @@ TEST(Filters, SkippedFilesAreCountedAndLoggedInTheSearchPassOnly) {
         EngineRig rig;
         rig.Data.Folders = {dir.Path};
         rig.Data.ShowLog = showLog;
-        rig.Data.SizeFilterMode = 2;
+        rig.Data.SizeFilterMode = TSizeFilterMode::SmallerThan;
         rig.Data.LessThanSize = 1000;
         ASSERT_TRUE(rig.Engine.CountFiles());
         EXPECT_EQ(rig.Stats.FilesCounted, 1);
@@ -415,7 +415,7 @@ TEST(SearchAgain, SearchesTheListedFilesWithoutFiltersAndDropsMembers) {
 
     rig.Host.Rows.clear();
     rig.Data.SearchFilesInList = true;
-    rig.Data.SizeFilterMode = 1; // no filter applies to a re-search
+    rig.Data.SizeFilterMode = TSizeFilterMode::LargerThan; // no filter applies to a re-search
     rig.Data.GreaterThanSize = 1 << 30;
     rig.Engine.Search();
     EXPECT_EQ(rig.Engine.FilesSearched, 2);
@@ -528,7 +528,7 @@ TEST(BadInput, AFourGigabyteSparseFile) {
     ASSERT_EQ(truncate(path.c_str(), size), 0);
     EngineRig rig;
     rig.Data.Folders = {dir.Path};
-    rig.Data.SizeFilterMode = 2;
+    rig.Data.SizeFilterMode = TSizeFilterMode::SmallerThan;
     rig.Data.LessThanSize = 1000;
     // Reading 4 GB would take seconds: a search stops 50 chunks in.
     rig.Host.OnPump = [&] {
@@ -538,7 +538,7 @@ TEST(BadInput, AFourGigabyteSparseFile) {
     EXPECT_EQ(rig.Engine.FilesSkipped, 1) << "the size is not wrapped to 32 bits";
     EXPECT_EQ(rig.Engine.FilesSearched, 0);
 
-    rig.Data.SizeFilterMode = 1;
+    rig.Data.SizeFilterMode = TSizeFilterMode::LargerThan;
     rig.Data.GreaterThanSize = 1000;
     rig.Host.Pumps = 0;
     rig.Engine.Search();
@@ -553,7 +553,7 @@ TEST(BadInput, APatternThatDoesNotCompileFindsNothingOrInvertsEveryLine) {
     for (const bool invert : {false, true}) {
         EngineRig rig;
         rig.Data.Folders = {dir.Path};
-        rig.Data.SearchMode = 0;
+        rig.Data.SearchMode = TSearchMode::Regex;
         rig.Data.SearchString = "((";
         rig.Data.Invert = invert;
         rig.Engine.Search();

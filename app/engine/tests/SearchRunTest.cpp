@@ -150,7 +150,7 @@ TEST(RunSearch, TheWholeRunAsTheWindowSeesIt) {
         rig.Data.Folders = {dir / "one", dir / "two", dir / "missing"};
         rig.Data.CountFilesFirst = true;
         rig.Data.ShowLog = true;
-        rig.Data.SizeFilterMode = 2;
+        rig.Data.SizeFilterMode = TSizeFilterMode::SmallerThan;
         rig.Data.LessThanSize = 1000;
         rig.Host.Hidden = rig.Host.Omwas = windowState;
         rig.Run.RunSearch();

@@ -272,9 +272,9 @@ TEST(ZipSearch, FiltersApplyToMembers) {
     for (const auto& c : cases) {
         ZipRig rig(dir.Path);
         rig.Data.FileSpecs = {"*.txt"};
-        rig.Data.SizeFilterMode = c.sizeMode;
+        rig.Data.SizeFilterMode = static_cast<TSizeFilterMode>(c.sizeMode);
         rig.Data.GreaterThanSize = 5;
-        rig.Data.DateFilterMode = c.dateMode;
+        rig.Data.DateFilterMode = static_cast<TDateFilterMode>(c.dateMode);
         rig.Data.LessThanDays = 7;
         rig.Data.SkipTextFiles = c.skipText;
         rig.Engine.Search();

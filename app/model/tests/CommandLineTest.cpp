@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using lintrove::TSearchData;
+using lintrove::TSearchMode;
 using lintrove::TStringList;
 
 namespace {
@@ -55,11 +56,11 @@ TEST(CommandLine, OptionsComeFirstAndSwitchOnOrOff) {
     d = Parsed({"-C", "-X", "-V", "-W", "-S"}, code, par);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(d.CountFilesFirst && d.StopAfterFirstMatch && d.Invert && d.WholeWordsOnly);
-    EXPECT_EQ(d.SearchMode, 1);
+    EXPECT_EQ(d.SearchMode, TSearchMode::Soundex);
     d = Parsed({"-S", "-q"}, code, par);
-    EXPECT_EQ(d.SearchMode, 2);
+    EXPECT_EQ(d.SearchMode, TSearchMode::Quick);
     d = Parsed({"-q", "-Q-"}, code, par);
-    EXPECT_EQ(d.SearchMode, 0);
+    EXPECT_EQ(d.SearchMode, TSearchMode::Regex);
     d = Parsed({"-", "-z", "-mx"}, code, par);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(d.MatchCase) << "the third character decides only when it is a dash";

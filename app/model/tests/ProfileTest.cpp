@@ -59,10 +59,10 @@ void ExpectDefaults(const TSearchData& d, const std::string& what) {
     for (bool b : {d.ShowLog, d.MatchCase, d.SkipTextFiles, d.SkipBinaryFiles, d.SearchZips,
                    d.SkipUnderscoreDirs, d.WholeWordsOnly, d.StopAfterFirstMatch, d.Invert})
         EXPECT_FALSE(b);
-    EXPECT_EQ(d.SearchMode, 0);
-    EXPECT_EQ(d.TextFileFormat, 0);
-    EXPECT_EQ(d.DateFilterMode, 0);
-    EXPECT_EQ(d.SizeFilterMode, 0);
+    EXPECT_EQ(d.SearchMode, TSearchMode::Regex);
+    EXPECT_EQ(d.TextFileFormat, TTextFileFormat::WholeLine);
+    EXPECT_EQ(d.DateFilterMode, TDateFilterMode::None);
+    EXPECT_EQ(d.SizeFilterMode, TSizeFilterMode::None);
     EXPECT_EQ(d.MinDate, Today());
     EXPECT_EQ(d.MaxDate, Today());
     EXPECT_EQ(d.GreaterThanDays, 7);
@@ -93,14 +93,14 @@ TSearchData Sample() {
     d.RecurseSubdirectories = false;
     d.StopAfterFirstMatch = true;
     d.Invert = true;
-    d.SearchMode = 2;
-    d.TextFileFormat = 1;
-    d.DateFilterMode = 3;
+    d.SearchMode = TSearchMode::Quick;
+    d.TextFileFormat = TTextFileFormat::Delimited;
+    d.DateFilterMode = TDateFilterMode::Between;
     d.MinDate = EncodeDate(2024, 3, 5);
     d.MaxDate = EncodeDate(2024, 12, 31);
     d.GreaterThanDays = 30;
     d.LessThanDays = -2;
-    d.SizeFilterMode = 3;
+    d.SizeFilterMode = TSizeFilterMode::Between;
     d.MinSize = 10;
     d.MaxSize = 2000000000;
     d.LessThanSize = 5;
@@ -312,8 +312,8 @@ TEST_F(ParameterFile, ByteFieldsKeepTheLowEightBits) {
             Folder.Write("bytes.par", General(std::string("Search Mode=") + c.Text +
                                               "\r\nSize Filter Mode=" + c.Text + "\r\n"));
         const TSearchData d = Load(path);
-        EXPECT_EQ(d.SearchMode, c.Byte) << c.Text;
-        EXPECT_EQ(d.SizeFilterMode, c.Byte) << c.Text;
+        EXPECT_EQ(static_cast<int>(d.SearchMode), c.Byte) << c.Text;
+        EXPECT_EQ(static_cast<int>(d.SizeFilterMode), c.Byte) << c.Text;
     }
 }
 
@@ -448,7 +448,7 @@ TEST_F(ParameterFile, LineEndEndsAValue) {
     Save(d, path);
     const TSearchData back = Load(path);
     EXPECT_EQ(back.SearchString, "first");
-    EXPECT_EQ(back.SearchMode, 0) << "no key can be slipped in through a value";
+    EXPECT_EQ(back.SearchMode, TSearchMode::Regex) << "no key can be slipped in through a value";
 }
 
 // A value is read as a C string: it ends at a NUL in the file, and the file
@@ -508,6 +508,15 @@ TEST_F(ParameterFile, BadFilesReadAsDefaults) {
         ExpectDefaults(Load(path), c.What);
     }
     ExpectDefaults(Load(Folder / "missing.par"), "missing file");
+}
+
+// The starting parameters were built by hand in several places, and two of
+// them disagreed with a missing default.par on the search string and the
+// counting pass.
+TEST_F(ParameterFile, DefaultsAreWhatAMissingFileGives) {
+    const TSearchData defaults = TSearchData::Defaults();
+    ExpectDefaults(defaults, "factory");
+    ExpectSame(defaults, Load(Folder / "missing.par"));
 }
 
 TEST_F(ParameterFile, DuplicateKeysTheFirstWins) {

@@ -65,7 +65,9 @@ TEST(SetLists, ReplaceTheListAndRoundTripThroughJoin) {
 
 TEST(SearchData, FreshObjectIsAllZero) {
     const TSearchData d;
-    EXPECT_EQ(d.SearchMode + d.TextFileFormat + d.DateFilterMode + d.SizeFilterMode, 0);
+    EXPECT_EQ(static_cast<int>(d.SearchMode) + static_cast<int>(d.TextFileFormat) +
+                  static_cast<int>(d.DateFilterMode) + static_cast<int>(d.SizeFilterMode),
+              0);
     EXPECT_FALSE(d.CountFilesFirst || d.RecurseSubdirectories || d.MatchCase || d.Invert ||
                  d.SearchFilesInList);
     EXPECT_EQ(d.FieldWidth + d.FieldNumber + d.MinSize + d.MaxSize + d.GreaterThanDays, 0);

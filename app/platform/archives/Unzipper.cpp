@@ -6,6 +6,7 @@
 // reach outside it.
 #include "platform/archives/Unzipper.h"
 
+#include "platform/files/FileIO.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Wildcard.h"
 
@@ -34,27 +35,6 @@ constexpr zip_uint32_t DosDirectoryAttribute = 0x10;
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
-
-class TFd {
-public:
-    explicit TFd(int fd = -1) : Fd(fd) {}
-    ~TFd() { Reset(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-    int Release() {
-        const int fd = Fd;
-        Fd = -1;
-        return fd;
-    }
-    void Reset() {
-        if (Fd >= 0) ::close(Fd);
-        Fd = -1;
-    }
-
-private:
-    int Fd;
-};
 
 struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -113,19 +93,6 @@ int CreateTempFile(int folder, std::mt19937_64& random, std::string& name) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 enum class TWriteResult { Written, Damaged, Failed, OverLimit, Stopped };

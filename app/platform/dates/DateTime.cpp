@@ -1,6 +1,8 @@
 // DateTime.cpp - day counts, local file times and the locale's date texts.
 #include "platform/dates/DateTime.h"
 
+#include "platform/Ascii.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -164,7 +166,7 @@ bool ParseTime(const std::string& text, std::size_t pos, int& h, int& mi, int& s
     if (pos < text.size()) {
         std::string rest;
         for (; pos < text.size(); ++pos)
-            rest += static_cast<char>(std::toupper(text[pos]));
+            rest += UpperAscii(text[pos]);
         while (!rest.empty() && rest.back() == ' ')
             rest.pop_back();
         if (rest == "AM" || rest == "A.M.") {

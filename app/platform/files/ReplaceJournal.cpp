@@ -2,6 +2,7 @@
 // and the sweep of leftover temporary files.
 #include "platform/files/ReplaceJournal.h"
 
+#include "platform/files/FileIO.h"
 #include "platform/files/ReplaceLock.h"
 #include "platform/persistence/ConfigFolder.h"
 
@@ -65,28 +66,10 @@ std::string Decode(const std::string& text) {
     return out;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool MakeJournalFolder() {
-    const std::string folder = ReplaceJournalFolder();
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i != folder.size() && folder[i] != '/') continue;
-        const std::string part = folder.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The folder pinned by PinReplaceJournalFolder; empty: follow ConfigFolder.
@@ -198,29 +181,25 @@ std::string Recover(const TEntry& entry, bool& keepEntry) {
     }
     // The safety copy first: without it nothing can be done, and the entry
     // goes.
-    const int safety =
-        OpenIdentified(entry.Safety, O_RDONLY, entry.SafetyDevice, entry.SafetyInode);
+    TFd safety(OpenIdentified(entry.Safety, O_RDONLY, entry.SafetyDevice, entry.SafetyInode));
     struct stat safetyStat {};
-    if (safety < 0 || ::fstat(safety, &safetyStat) != 0 || safetyStat.st_size != entry.Size) {
-        if (safety >= 0) ::close(safety);
+    if (!safety.Valid() || ::fstat(safety.Get(), &safetyStat) != 0 ||
+        safetyStat.st_size != entry.Size) {
         return lead + " could not be undone: its safety copy " + entry.Safety +
                " is missing or incomplete. The file may hold a mixture of old and new text.";
     }
     // From here on the entry stays until the file is restored: the safety
     // copy is the only complete copy of the original.
-    const int file = OpenIdentified(entry.File, O_RDWR, entry.FileDevice, entry.FileInode);
-    if (file < 0) {
+    TFd file(OpenIdentified(entry.File, O_RDWR, entry.FileDevice, entry.FileInode));
+    if (!file.Valid()) {
         const int error = errno;
-        ::close(safety);
         keepEntry = true;
         return lead + " could not be undone (" +
                (error == ESTALE ? std::string("another file now has its name") : ErrorText(error)) +
                "). Its original contents are kept in " + entry.Safety + ".";
     }
     // Nobody else may write the file while it is restored.
-    if (LockForReplace(file, ReplaceLockWaitMs) == TLockResult::Busy) {
-        ::close(safety);
-        ::close(file);
+    if (LockForReplace(file.Get(), ReplaceLockWaitMs) == TLockResult::Busy) {
         keepEntry = true;
         return lead +
                " could not be undone yet: another replace is working on the file. Its "
@@ -229,8 +208,8 @@ std::string Recover(const TEntry& entry, bool& keepEntry) {
     }
     int error = 0;
     off_t reached = 0;
-    bool ok = WriteOver(safety, file, 0, entry.Size, error, reached);
-    if (ok && (::ftruncate(file, entry.Size) != 0 || ::fsync(file) != 0)) {
+    bool ok = WriteOver(safety.Get(), file.Get(), 0, entry.Size, error, reached);
+    if (ok && (::ftruncate(file.Get(), entry.Size) != 0 || ::fsync(file.Get()) != 0)) {
         error = errno;
         ok = false;
     }
@@ -238,10 +217,10 @@ std::string Recover(const TEntry& entry, bool& keepEntry) {
         // The contents are the original's again, and so is their time.
         const timespec times[2] = {{0, UTIME_OMIT},
                                    {static_cast<time_t>(entry.MtimeSec), entry.MtimeNsec}};
-        ::futimens(file, times);
+        ::futimens(file.Get(), times);
     }
-    ::close(safety);
-    ::close(file);
+    safety.Reset();
+    file.Reset();
     if (!ok) {
         keepEntry = true;
         return lead + " could not be undone (" + ErrorText(error) +
@@ -299,7 +278,7 @@ void PinReplaceJournalFolder() {
 }
 
 bool EnsureReplaceJournalFolder() {
-    return MakeJournalFolder();
+    return MakeFolders(ReplaceJournalFolder());
 }
 
 TReplaceJournalEntry::~TReplaceJournalEntry() {
@@ -348,7 +327,7 @@ bool TReplaceJournalEntry::Begin(const std::string& filePath, const struct stat&
                   static_cast<long long>(file.st_mtim.tv_nsec));
     text += ids;
     const std::string final = folder + "/" + EntryPrefix + made.substr(made.size() - 6);
-    if (!WriteFully(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
+    if (!WriteAll(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
         ::rename(made.c_str(), final.c_str()) != 0) {
         if (Error == 0) Error = errno;
         ::close(fd);
@@ -398,27 +377,23 @@ void TReplaceJournalEntry::Keep() {
 std::vector<std::string> RecoverInterruptedReplaces() {
     std::vector<std::string> lines;
     for (const std::string& path : EntryPaths()) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
+        const TFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.Valid()) continue;
         struct stat st {};
         // Held: the rewrite is still under way in a live process. Gone
         // (no link): another start has dealt with it meanwhile.
-        if (!TryLockForReplace(fd) || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
+        if (!TryLockForReplace(fd.Get()) || ::fstat(fd.Get(), &st) != 0 || st.st_nlink == 0)
             continue;
-        }
         TEntry entry;
-        if (path.substr(path.rfind('/') + 1).starts_with(".") || !ReadEntry(fd, entry)) {
+        if (path.substr(path.rfind('/') + 1).starts_with(".") || !ReadEntry(fd.Get(), entry)) {
             // Never put in place: the rewrite it was made for never began.
             RemoveEntryFile(path);
-            ::close(fd);
             continue;
         }
         bool keepEntry = false;
         const std::string line = Recover(entry, keepEntry);
         if (!line.empty()) lines.push_back(line);
         if (!keepEntry) RemoveEntryFile(path);
-        ::close(fd);
     }
     return lines;
 }
@@ -468,7 +443,7 @@ std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
         // A file some process holds is in use by a replace running now.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TryLockForReplace(fd) &&
             ::fstatat(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-            entry.st_dev == st.st_dev && entry.st_ino == st.st_ino) {
+            SameFile(entry, st)) {
             const std::string path = folder + "/" + name;
             std::string file;
             if (JournalKeeps(path, st, file)) {
@@ -492,20 +467,6 @@ std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
     if (!lines.empty()) ::fsync(dirFd);
     ::close(dirFd);
     return lines;
-}
-
-bool WriteFully(int fd, const char* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool WriteOver(int from, int to, off_t begin, off_t end, int& error, off_t& reached) {

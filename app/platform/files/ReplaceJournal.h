@@ -96,10 +96,6 @@ bool IsReplaceTempName(std::string_view name);
 // reported, never removed.
 std::vector<std::string> SweepReplaceLeftovers(const std::string& folder);
 
-// Writes all size bytes of data at fd's offset; false with error set when
-// a write fails (EINTR is retried).
-bool WriteFully(int fd, const char* data, std::size_t size, int& error);
-
 // Writes the bytes [begin, end) of from over the same bytes of to (pread
 // and pwrite, so neither offset moves); reached is how far to was written.
 bool WriteOver(int from, int to, off_t begin, off_t end, int& error, off_t& reached);

@@ -2,6 +2,7 @@
 // pruning them.
 #include "platform/files/UndoJournal.h"
 
+#include "platform/files/FileIO.h"
 #include "platform/files/ReplaceJournal.h"
 #include "platform/files/ReplaceLock.h"
 
@@ -87,22 +88,6 @@ bool ToUnsigned(const std::string& text, uint64_t& value, int base) {
     errno = 0;
     value = std::strtoull(text.c_str(), &end, base);
     return errno == 0 && *end == '\0';
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool MakeFolders(const std::string& folder) {
-    for (std::size_t i = 1; i <= folder.size(); ++i) {
-        if (i != folder.size() && folder[i] != '/') continue;
-        if (::mkdir(folder.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::vector<std::string> Names(const std::string& folder) {
@@ -219,7 +204,7 @@ bool TUndoWriter::Begin(const std::string& searchText, const std::string& replac
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
     const std::string text = std::string(ManifestHeader) + "when " + Encode(when) + "\nsearch " +
                              Encode(searchText) + "\nreplacement " + Encode(replacement) + "\n";
-    if (!WriteFully(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
+    if (!WriteAll(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
         ::rename(making.c_str(), final.c_str()) != 0) {
         if (Error == 0) Error = errno;
         ::close(fd);
@@ -260,7 +245,7 @@ bool TUndoWriter::Keep(int fd, int64_t size, bool keepByLink, std::string& kept)
             ok = false;
             break;
         }
-        ok = WriteFully(out, block.data(), static_cast<std::size_t>(n), Error);
+        ok = WriteAll(out, block.data(), static_cast<std::size_t>(n), Error);
         at += n;
     }
     if (ok && ::fsync(out) != 0) {
@@ -340,7 +325,7 @@ bool AppendUndoLine(int fd, const std::string& line, bool* torn, bool flush) {
     const std::string text = line + "\n";
     const off_t end = ::lseek(fd, 0, SEEK_END);
     if (end < 0) return false;
-    if (WriteFully(fd, text.data(), text.size(), error) && (!flush || ::fdatasync(fd) == 0))
+    if (WriteAll(fd, text.data(), text.size(), error) && (!flush || ::fdatasync(fd) == 0))
         return true;
     if (error == 0) error = errno;
     // A line written in part goes, so that the next one starts a line of its

@@ -1,12 +1,10 @@
 // Wildcard.cpp - "*" and "?" matching without case, with the ".*" rule.
 #include "platform/files/Wildcard.h"
 
+#include "platform/Ascii.h"
+
 namespace lintrove {
 namespace {
-
-inline char Fold(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 
 // Plain glob matching; a "*" backtracks to the last star only, which is
 // enough for patterns made of literals, "?" and "*" (linear in practice).
@@ -14,7 +12,8 @@ bool Glob(std::string_view p, std::string_view n) {
     std::size_t pi = 0, ni = 0;
     std::size_t star = std::string_view::npos, mark = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && Fold(p[pi]) == Fold(n[ni])))) {
+        if (pi < p.size() &&
+            (p[pi] == '?' || (p[pi] != '*' && UpperAscii(p[pi]) == UpperAscii(n[ni])))) {
             ++pi;
             ++ni;
         } else if (pi < p.size() && p[pi] == '*') {

@@ -1,6 +1,8 @@
 // AtomicFile.cpp - whole-file reads, atomic replacement, the writers' lock.
 #include "platform/persistence/AtomicFile.h"
 
+#include "platform/files/FileIO.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QLockFile>
@@ -19,9 +21,6 @@
 
 namespace lintrove {
 namespace {
-
-// Room left for the temporary name's own parts within a 255-byte file name.
-constexpr std::size_t TempStemMax = 100;
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -58,28 +57,6 @@ std::string UniqueSuffix() {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false; // EFBIG, ENOSPC, EIO ...
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd); // the rename is durable once the folder is
-    ::close(fd);
-}
-
 bool IsReadOnly(const struct stat& st, const std::string& path) {
     // The write bits stand for a read-only attribute even where the user
     // (root) could write regardless.
@@ -98,12 +75,9 @@ TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::str
 
     // O_NONBLOCK: should the name have become a FIFO since the stat, opening
     // it must still not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? TReadResult::Missing : TReadResult::Unreadable;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return TReadResult::NotAFile;
-    }
+    TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.Valid()) return errno == ENOENT ? TReadResult::Missing : TReadResult::Unreadable;
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return TReadResult::NotAFile;
     contents.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
     TReadResult result = TReadResult::Read;
@@ -116,7 +90,7 @@ TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::str
             }
             contents.resize(contents.size() + 4096);
         }
-        const ssize_t n = ::read(fd, contents.data() + got, contents.size() - got);
+        const ssize_t n = ::read(fd.Get(), contents.data() + got, contents.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             result = TReadResult::Unreadable;
@@ -125,7 +99,7 @@ TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::str
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    fd.Reset();
     if (result != TReadResult::Read) {
         contents.clear();
         return result;
@@ -163,11 +137,11 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int
     }
 
     const std::string folder = FolderOf(target);
-    const std::string stem = NameOf(target).substr(0, TempStemMax);
+    const std::string stem = TempNameStem(NameOf(target));
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "/." + stem + UniqueSuffix();
+        temp = folder + "/" + stem + UniqueSuffix();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return false;
     }

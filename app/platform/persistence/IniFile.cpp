@@ -7,6 +7,7 @@
 // and the line order of the file is never disturbed.
 #include "platform/persistence/IniFile.h"
 
+#include "platform/Ascii.h"
 #include "platform/persistence/AtomicFile.h"
 
 #include <algorithm>
@@ -37,29 +38,6 @@ std::string_view EolText(TEol eol) {
 }
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Hash and equality of names without case, over views of the lines' own
 // text, so indexing a large section allocates no name strings.
@@ -102,25 +80,25 @@ struct TParsed {
 TParsed Classify(std::string_view line, std::size_t skip) {
     TParsed p;
     const std::string_view body = line.substr(skip);
-    const std::string_view t = Trim(body);
+    const std::string_view t = TrimSpaceInLine(body);
     if (t.empty() || t.front() == ';') return p;
     if (t.front() == '[') {
         const std::size_t close = t.rfind(']');
         if (close == std::string_view::npos) return p;
         p.Kind = TKind::Section;
-        p.Name = Trim(t.substr(1, close - 1));
+        p.Name = TrimSpaceInLine(t.substr(1, close - 1));
         return p;
     }
     const std::size_t eq = body.find('=');
     if (eq == std::string_view::npos) return p;
-    p.Name = Trim(body.substr(0, eq));
+    p.Name = TrimSpaceInLine(body.substr(0, eq));
     if (p.Name.empty()) return p;
     std::size_t v = eq + 1;
-    while (v < body.size() && IsBlank(body[v]))
+    while (v < body.size() && IsSpaceInLine(body[v]))
         ++v;
     p.Kind = TKind::Key;
     p.ValueStart = skip + v;
-    p.Value = Trim(body.substr(v));
+    p.Value = TrimSpaceInLine(body.substr(v));
     return p;
 }
 
@@ -145,7 +123,7 @@ bool ValidKeyName(std::string_view name) {
 // The text to put after "=" so that the reader gives value back unchanged.
 std::string StoredValue(const std::string& value) {
     std::string v = value.substr(0, value.find_first_of(ValueEnds));
-    if (!v.empty() && (IsBlank(v.front()) || IsBlank(v.back()) || WhollyQuoted(v)))
+    if (!v.empty() && (IsSpaceInLine(v.front()) || IsSpaceInLine(v.back()) || WhollyQuoted(v)))
         v = '"' + v + '"';
     return v;
 }
@@ -265,7 +243,7 @@ struct TIniFile::TImpl {
             if (p.Kind == TKind::Section) {
                 if (ranged) ranged->End = index;
                 ranged = nullptr;
-                auto [it, fresh] = Sections.try_emplace(Lower(p.Name));
+                auto [it, fresh] = Sections.try_emplace(LowerAscii(p.Name));
                 current = fresh ? &it->second : nullptr;
                 if (current) {
                     current->LastLine = index;
@@ -345,9 +323,9 @@ void TIniFile::Parse(std::string text) {
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultText) const {
-    const std::string_view s = Trim(section), k = Trim(key);
+    const std::string_view s = TrimSpaceInLine(section), k = TrimSpaceInLine(key);
     if (s.empty() || k.empty()) return AsReadText(defaultText);
-    const auto sec = D->Sections.find(Lower(s));
+    const auto sec = D->Sections.find(LowerAscii(s));
     if (sec == D->Sections.end()) return AsReadText(defaultText);
     const auto& keys = D->KeysOf(sec->second);
     const auto entry = keys.find(k);
@@ -361,18 +339,19 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 bool TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    const std::string_view s = Trim(section), k = Trim(key);
+    const std::string_view s = TrimSpaceInLine(section), k = TrimSpaceInLine(key);
     if (!ValidSectionName(s) || !ValidKeyName(k)) return false;
     const std::string stored = StoredValue(value);
 
-    auto sec = D->Sections.find(Lower(s));
+    auto sec = D->Sections.find(LowerAscii(s));
     if (sec == D->Sections.end()) {
         int32_t after = D->Tail;
-        if (after >= 0 &&
-            !Trim(D->Lines[static_cast<std::size_t>(after)].Text.substr(D->SkipOf(after))).empty())
+        if (after >= 0 && !TrimSpaceInLine(D->Lines[static_cast<std::size_t>(after)].Text.substr(
+                                               D->SkipOf(after)))
+                               .empty())
             after = D->InsertAfter(after, std::string()); // a blank line between sections
         const int32_t header = D->InsertAfter(after, "[" + std::string(s) + "]");
-        TImpl::TSection& fresh = D->Sections[Lower(s)];
+        TImpl::TSection& fresh = D->Sections[LowerAscii(s)];
         const int32_t line = D->InsertAfter(header, std::string(k) + "=" + stored);
         fresh.LastLine = line;
         fresh.Indexed = true;
@@ -461,7 +440,7 @@ bool TIniFileUpdate::Commit() {
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultText, const std::string& fileName) {
-    if (Trim(section).empty() || Trim(key).empty() || fileName.empty())
+    if (TrimSpaceInLine(section).empty() || TrimSpaceInLine(key).empty() || fileName.empty())
         return AsReadText(defaultText);
     TIniFile file;
     file.Load(fileName);
@@ -470,7 +449,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& fileName) {
-    if (fileName.empty() || !ValidSectionName(Trim(section)) || !ValidKeyName(Trim(key)))
+    if (fileName.empty() || !ValidSectionName(TrimSpaceInLine(section)) ||
+        !ValidKeyName(TrimSpaceInLine(key)))
         return false;
     TIniFileUpdate update(fileName);
     return update.File().WriteString(section, key, value) && update.Commit();

@@ -6,7 +6,8 @@
 //   line is "name=value". Lines that are neither (comments beginning with
 //   ";", blank lines, lines without "=", key lines before the first section)
 //   belong to no key. Section and key names compare without case (ASCII
-//   letters); blanks and tabs around names and values are ignored.
+//   letters); blanks, tabs, vertical tabs and form feeds around names and
+//   values are ignored.
 // - Only the first section of a name counts, and within it the first key of a
 //   name: later duplicates are invisible, as they are to the Windows reader.
 // - A value wholly enclosed in double or single quotes loses them.

@@ -15,6 +15,7 @@
 // and lenient about blanks, comments (";") and blank lines.
 #include "platform/persistence/Registry.h"
 
+#include "platform/Ascii.h"
 #include "platform/persistence/AtomicFile.h"
 #include "platform/persistence/ConfigFolder.h"
 
@@ -33,29 +34,6 @@ constexpr const char* RootHive = "HKEY_CURRENT_USER";
 // A settings file is a few kilobytes; anything near this is not ours.
 constexpr std::size_t MaxRegistryFileSize = std::size_t{16} << 20;
 constexpr int MaxAsideNames = 1000;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view t) {
-    while (!t.empty() && IsBlank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && IsBlank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
 
 bool HasLineEnd(std::string_view t) {
     return t.find_first_of("\r\n") != std::string_view::npos;
@@ -197,7 +175,7 @@ bool Parse(std::string_view text, TKey& root) {
     bool header = false;
     TKey* current = nullptr;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view t = Trim(lines[i]);
+        const std::string_view t = TrimBlanks(lines[i]);
         if (t.empty()) continue;
         if (!header) {
             if (t != FileHeader) return false;
@@ -229,11 +207,11 @@ bool Parse(std::string_view text, TKey& root) {
         const std::string_view data = t.substr(pos);
         if (!data.empty() && data.front() == '"') {
             std::size_t end = 0;
-            if (!ParseQuoted(data, end, value.Text) || !Trim(data.substr(end)).empty())
+            if (!ParseQuoted(data, end, value.Text) || !TrimBlanks(data.substr(end)).empty())
                 return false;
             value.Type = TRegDataType::String;
         } else if (data.size() >= 6 && EqualNoCase(data.substr(0, 6), "dword:")) {
-            const std::string_view digits = Trim(data.substr(6));
+            const std::string_view digits = TrimBlanks(data.substr(6));
             if (digits.size() != 8) return false;
             for (char c : digits)
                 if (!IsHex(c)) return false;
@@ -245,7 +223,7 @@ bool Parse(std::string_view text, TKey& root) {
             while (!joined.empty() && joined.back() == '\\') {
                 joined.pop_back();
                 if (++i >= lines.size()) return false;
-                joined += Trim(lines[i]);
+                joined += TrimBlanks(lines[i]);
             }
             if (!ParseHexData(joined)) return false;
             value.Type = TRegDataType::Other;

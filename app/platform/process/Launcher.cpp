@@ -5,6 +5,7 @@
 // starts; a failed exec is reported back through a close-on-exec pipe.
 #include "platform/process/Launcher.h"
 
+#include "platform/Ascii.h"
 #include "platform/files/Paths.h"
 
 #include <cerrno>
@@ -97,7 +98,7 @@ std::vector<TCommandWord> SplitCommandWords(const std::string& command) {
         if (c == '"') {
             inQuotes = !inQuotes;
             inWord = word.Quoted = true;
-        } else if (!inQuotes && (c == ' ' || c == '\t')) {
+        } else if (!inQuotes && IsBlank(c)) {
             if (inWord) words.push_back(std::move(word));
             word = TCommandWord();
             inWord = false;
@@ -160,10 +161,7 @@ std::vector<std::string> ExpandEditorCommand(const std::string& command,
 }
 
 bool IsZipWorkCopy(const std::string& path) {
-    std::string upper = path;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper.find(ZipWorkCopyMarker) != std::string::npos;
+    return UpperAscii(path).find(ZipWorkCopyMarker) != std::string::npos;
 }
 
 namespace {

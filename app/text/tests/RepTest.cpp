@@ -88,3 +88,21 @@ TEST(Rep, NoStopInsideALongRun) {
     EXPECT_EQ(start, -1);
     EXPECT_TRUE(rep.Exec("y", start, end, &stop)) << "a short run never looks";
 }
+
+TEST(Rep, EnginePatternTextFoldsOnlyWithoutMatchCase) {
+    struct Case {
+        const char* search;
+        bool matchCase;
+        const char* compiled;
+    } cases[] = {
+        {"Pm_resume", true, "Pm_resume"},
+        {"Pm_resume", false, "PM_RESUME"},
+        // Escapes and class names are upper-cased with the rest; bytes of
+        // 128 and above stay as they are.
+        {"[a-z]+\\w x", false, "[A-Z]+\\W X"},
+        {"caf\xe9 z", false, "CAF\xe9 Z"},
+        {"", false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EnginePatternText(c.search, c.matchCase), c.compiled) << c.search;
+}

@@ -13,14 +13,6 @@
 
 namespace lintrove {
 
-std::string EnginePatternText(const std::string& searchString, bool matchCase) {
-    if (matchCase) return searchString;
-    std::string upper = searchString;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
 std::string PatternErrorText(const std::string& pattern) {
     const TRep rep(pattern);
     return rep.Compiled() ? std::string() : rep.ErrorText();

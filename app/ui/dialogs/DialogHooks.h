@@ -7,6 +7,8 @@
 // parts so nothing ever waits on a user.
 #pragma once
 
+#include "text/Rep.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,12 +38,9 @@ using TFolderChooser = std::function<QString(QWidget* parent, const QString& ini
 // Asks the user for a file, starting in folder; empty when cancelled.
 using TFileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
 
-// The text the search engine compiles for a search string: unchanged with
-// Match Case, else with a-z made A-Z (nothing but the 26 ASCII letters), so a
-// pattern the dialogs accept is the very pattern the search compiles.
-std::string EnginePatternText(const std::string& searchString, bool matchCase);
-
-// Test-compiles pattern with the engine's compiled-pattern object.
+// Test-compiles pattern with the engine's compiled-pattern object; the text
+// to give it for a search string is EnginePatternText's, so a pattern the
+// dialogs accept is the very pattern the search compiles.
 std::string PatternErrorText(const std::string& pattern);
 
 // Sets the texts of dialog and shows it modally.

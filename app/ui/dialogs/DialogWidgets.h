@@ -5,6 +5,8 @@
 // a label with a buddy marks its access key.
 #pragma once
 
+#include "model/SearchData.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
@@ -44,8 +46,7 @@ inline QLabel* BoldLabel(const QString& text, QWidget* parent, bool underline = 
 }
 
 // The three search-mode buttons of the search dialog and the assistant, in
-// one group whose ids are the SearchMode values: normal 0, soundex 1, quick
-// 2. Normal is checked.
+// one group whose ids are the SearchMode values. Normal is checked.
 inline QButtonGroup* MakeSearchModeButtons(QWidget* page, QRadioButton*& normal,
                                            const QString& normalText, QRadioButton*& soundex,
                                            const QString& soundexText, QRadioButton*& quick,
@@ -55,21 +56,22 @@ inline QButtonGroup* MakeSearchModeButtons(QWidget* page, QRadioButton*& normal,
     quick = Named(new QRadioButton(quickText, page), "QuickSearch");
     normal->setChecked(true);
     auto* group = new QButtonGroup(page);
-    group->addButton(normal, 0);
-    group->addButton(soundex, 1);
-    group->addButton(quick, 2);
+    group->addButton(normal, static_cast<int>(TSearchMode::Regex));
+    group->addButton(soundex, static_cast<int>(TSearchMode::Soundex));
+    group->addButton(quick, static_cast<int>(TSearchMode::Quick));
     return group;
 }
 
 // Checks the button of a SearchMode; any other value checks normal.
-inline void CheckSearchMode(QButtonGroup* group, int mode) {
-    QAbstractButton* button = group->button(mode);
-    (button ? button : group->button(0))->setChecked(true);
+inline void CheckSearchMode(QButtonGroup* group, TSearchMode mode) {
+    QAbstractButton* button = group->button(static_cast<int>(mode));
+    (button ? button : group->button(static_cast<int>(TSearchMode::Regex)))->setChecked(true);
 }
 
 // The SearchMode of the checked button.
-inline uint8_t CheckedSearchMode(const QButtonGroup* group) {
-    return static_cast<uint8_t>(group->checkedId() < 0 ? 0 : group->checkedId());
+inline TSearchMode CheckedSearchMode(const QButtonGroup* group) {
+    return group->checkedId() < 0 ? TSearchMode::Regex
+                                  : static_cast<TSearchMode>(group->checkedId());
 }
 
 } // namespace lintrove

@@ -307,9 +307,9 @@ QWidget* TSearchDlg::MakeTextFileFormatPage() {
     grid->setColumnStretch(3, 1);
 
     auto* formats = new QButtonGroup(page);
-    formats->addButton(NormalFormat, 0);
-    formats->addButton(DelimitedFormat, 1);
-    formats->addButton(FixedWidthFormat, 2);
+    formats->addButton(NormalFormat, static_cast<int>(TTextFileFormat::WholeLine));
+    formats->addButton(DelimitedFormat, static_cast<int>(TTextFileFormat::Delimited));
+    formats->addButton(FixedWidthFormat, static_cast<int>(TTextFileFormat::FixedWidth));
     ConnectGuarded(formats, &QButtonGroup::idClicked, this, &TSearchDlg::TextFileFormatClick);
     return page;
 }
@@ -452,9 +452,13 @@ void TSearchDlg::MakeBindings() {
         spin(FieldWidth, &D::FieldWidth),
         TextBinding(Data, SeparatorChar, &D::SeparatorChar),
         ChoiceBinding(Data, &D::SearchMode,
-                      {{NormalSearch, 0}, {SoundexSearch, 1}, {QuickSearch, 2}}),
+                      {{NormalSearch, TSearchMode::Regex},
+                       {SoundexSearch, TSearchMode::Soundex},
+                       {QuickSearch, TSearchMode::Quick}}),
         ChoiceBinding(Data, &D::TextFileFormat,
-                      {{NormalFormat, 0}, {DelimitedFormat, 1}, {FixedWidthFormat, 2}}),
+                      {{NormalFormat, TTextFileFormat::WholeLine},
+                       {DelimitedFormat, TTextFileFormat::Delimited},
+                       {FixedWidthFormat, TTextFileFormat::FixedWidth}}),
     };
     AfterDates = {
         spin(DateGreaterEdit, &D::GreaterThanDays),
@@ -464,9 +468,15 @@ void TSearchDlg::MakeBindings() {
         spin(SizeMinEdit, &D::MinSize, SizeUnit),
         spin(SizeMaxEdit, &D::MaxSize, SizeUnit),
         ChoiceBinding(Data, &D::DateFilterMode,
-                      {{DateNone, 0}, {DateGreater, 1}, {DateLess, 2}, {DateBetween, 3}}),
+                      {{DateNone, TDateFilterMode::None},
+                       {DateGreater, TDateFilterMode::OlderThan},
+                       {DateLess, TDateFilterMode::NewerThan},
+                       {DateBetween, TDateFilterMode::Between}}),
         ChoiceBinding(Data, &D::SizeFilterMode,
-                      {{SizeNone, 0}, {SizeGreater, 1}, {SizeLess, 2}, {SizeBetween, 3}}),
+                      {{SizeNone, TSizeFilterMode::None},
+                       {SizeGreater, TSizeFilterMode::LargerThan},
+                       {SizeLess, TSizeFilterMode::SmallerThan},
+                       {SizeBetween, TSizeFilterMode::Between}}),
     };
 }
 
@@ -498,8 +508,8 @@ void TSearchDlg::FormShow() {
         for (const TFieldBinding& binding : *bindings)
             binding.Show();
     // The check marks act in normal mode only.
-    MatchCase->setEnabled(Data.SearchMode == 0);
-    WholeWordsOnly->setEnabled(Data.SearchMode == 0);
+    MatchCase->setEnabled(Data.SearchMode == TSearchMode::Regex);
+    WholeWordsOnly->setEnabled(Data.SearchMode == TSearchMode::Regex);
 
     SearchString->setFocus();
     TextFileFormatClick();

@@ -460,8 +460,8 @@ void TSearchWizardDlg::FinishClick() {
     Data.MatchCase = MatchCase->isChecked();
     Data.WholeWordsOnly = WholeWordsOnly->isChecked();
     Data.RecurseSubdirectories = RecurseSubdirs->isChecked();
-    Data.DateFilterMode = 0;
-    Data.SizeFilterMode = 0;
+    Data.DateFilterMode = TDateFilterMode::None;
+    Data.SizeFilterMode = TSizeFilterMode::None;
     Data.CountFilesFirst = true;
     Data.SearchMode = CheckedSearchMode(SearchModes);
     accept();

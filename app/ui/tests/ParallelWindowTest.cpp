@@ -43,10 +43,10 @@ class ParallelWindowTest : public QObject {
         d.SetFolders("\"" + Files->path().toStdString() + "\" \"/no/such/folder\"");
         d.RecurseSubdirectories = true;
         d.CountFilesFirst = true;
-        d.SearchMode = 2;
+        d.SearchMode = TSearchMode::Quick;
         d.ShowLog = true;
         d.SearchZips = true;
-        d.SizeFilterMode = 2;
+        d.SizeFilterMode = TSizeFilterMode::SmallerThan;
         d.LessThanSize = 20000;
         w.Form.ProgramData().OMWAS = false;
         w.Form.Command("StartButton")->trigger();

@@ -150,7 +150,7 @@ private slots:
         w.Form.SearchData().SetFolders("\"" + Files->path().toStdString() + "\"");
         w.Form.SearchData().RecurseSubdirectories = false;
         w.Form.SearchData().CountFilesFirst = true;
-        w.Form.SearchData().SearchMode = 2;
+        w.Form.SearchData().SearchMode = TSearchMode::Quick;
         w.Form.Command("StartButton")->trigger();
         QCOMPARE(w.Rows(), files + 2);
         QVERIFY(!seen.isEmpty());
@@ -338,7 +338,7 @@ private slots:
             saved.SearchString = "again";
             saved.SetFileSpecs("*.txt");
             saved.SetFolders("\"" + Files->path().toStdString() + "\"");
-            saved.SearchMode = 2;
+            saved.SearchMode = TSearchMode::Quick;
             TProfile profile;
             profile.FileName = par;
             saved.SaveToProfile(profile);
@@ -378,7 +378,7 @@ private slots:
         w.Form.SearchData().SearchString = "hello";
         w.Form.SearchData().SetFileSpecs("*.txt");
         w.Form.SearchData().SetFolders("/no/such/folder \"" + Files->path().toStdString() + "\"");
-        w.Form.SearchData().SearchMode = 2;
+        w.Form.SearchData().SearchMode = TSearchMode::Quick;
         w.Form.Command("StartButton")->trigger();
         QCOMPARE(int(w.Messages.size()), 1);
         QCOMPARE(w.Messages[0].Caption, QString("Search Error"));

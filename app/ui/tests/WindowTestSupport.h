@@ -70,7 +70,7 @@ public:
         Form.SearchData().SetFolders("\"" + folder + "\"");
         Form.SearchData().RecurseSubdirectories = false;
         Form.SearchData().CountFilesFirst = false;
-        Form.SearchData().SearchMode = 2;
+        Form.SearchData().SearchMode = TSearchMode::Quick;
         Form.SearchData().Invert = false;
         Form.ProgramData().OMWAS = false;
         Form.Command("StartButton")->trigger();

@@ -36,18 +36,8 @@ public:
 // The values a window starts with when default.par holds nothing, plus one
 // file specification and one folder.
 inline TSearchData StartingSearchData() {
-    TSearchData data;
-    data.SearchString = "Not specified";
-    data.CountFilesFirst = true;
-    data.RecurseSubdirectories = true;
-    data.FieldNumber = 1;
-    data.FieldStart = 1;
-    data.FieldWidth = 100;
-    data.SeparatorChar = ",";
+    TSearchData data = TSearchData::Defaults();
     data.MinDate = data.MaxDate = EncodeDate(2024, 3, 5);
-    data.GreaterThanDays = data.LessThanDays = 7;
-    data.MinSize = data.LessThanSize = 1000;
-    data.MaxSize = data.GreaterThanSize = 100000;
     data.FileSpecs = {"*.txt"};
     data.Folders = {"/tmp"};
     return data;

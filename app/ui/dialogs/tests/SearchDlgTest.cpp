@@ -167,11 +167,11 @@ private slots:
         start.SearchString = "needle";
         start.FileSpecs = {"*.c", "My Notes.txt"};
         start.Folders = {"/src", "/home/u/My Files"};
-        start.SearchMode = 2;
+        start.SearchMode = TSearchMode::Quick;
         start.MatchCase = true;
         start.Invert = true;
         start.SkipBinaryFiles = true;
-        start.TextFileFormat = 2;
+        start.TextFileFormat = TTextFileFormat::FixedWidth;
         start.FieldStart = 5;
         start.FieldWidth = 12;
         start.SeparatorChar = "Tab";
@@ -179,8 +179,8 @@ private slots:
         start.MaxDate = EncodeDate(2024, 1, 31) + EncodeTime(13, 45, 0);
         start.LessThanSize = 1500;
         start.GreaterThanSize = 999;
-        start.DateFilterMode = 1;
-        start.SizeFilterMode = 2;
+        start.DateFilterMode = TDateFilterMode::OlderThan;
+        start.SizeFilterMode = TSizeFilterMode::SmallerThan;
         THarness h(start);
         h.Dlg.PageControl->setCurrentIndex(3);
         h.Show();
@@ -522,7 +522,7 @@ private slots:
     void searchFilesInListShowsTheHiddenFiltersPageForABadDate() {
         TSearchData start = StartingSearchData();
         start.SearchFilesInList = true;
-        start.DateFilterMode = 2;
+        start.DateFilterMode = TDateFilterMode::NewerThan;
         THarness h(start);
         h.Show();
         h.Dlg.DateMinEdit->setText("05/Mar/2024"); // as a .par file may leave it

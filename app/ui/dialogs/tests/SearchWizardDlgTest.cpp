@@ -111,7 +111,7 @@ private slots:
     void showStartsOnTheFirstPage() {
         TSearchData start = StartingSearchData();
         start.SearchString = "abc";
-        start.SearchMode = 1;
+        start.SearchMode = TSearchMode::Soundex;
         start.MatchCase = true;
         start.RecurseSubdirectories = false;
         THarness h(start);
@@ -439,15 +439,15 @@ private slots:
 
     void finishWritesItsFieldsAndKeepsTheRest() {
         TSearchData start = StartingSearchData();
-        start.TextFileFormat = 1;
+        start.TextFileFormat = TTextFileFormat::Delimited;
         start.SeparatorChar = ";";
         start.FieldNumber = 3;
         start.Invert = true;
         start.StopAfterFirstMatch = true;
         start.SkipBinaryFiles = true;
         start.SearchZips = true;
-        start.DateFilterMode = 3;
-        start.SizeFilterMode = 2;
+        start.DateFilterMode = TDateFilterMode::Between;
+        start.SizeFilterMode = TSizeFilterMode::SmallerThan;
         start.CountFilesFirst = false;
         start.FileSpecs = {"*.c", "*.C"};
         start.Folders = {"/tmp", "/TMP"};
