@@ -18,6 +18,7 @@ void TProgramData::SetDefaults() {
     ExitConfirm = true;
     ShowDlgOnStart = true;
     SearchThreads = 0;
+    RecordMemoryLimitMB = 0;
 }
 
 void TProgramData::ReadSettings() {
@@ -36,6 +37,7 @@ void TProgramData::ReadSettings(TRegistry& registry) {
     EditorCommand.clear();
     MatchWindow = 0;
     SearchThreads = 0;
+    RecordMemoryLimitMB = 0;
     try {
         ExpertMode = registry.ReadBool("Expert Mode");
         HorizontalSplit = registry.ReadBool("Horizontal Split");
@@ -52,6 +54,12 @@ void TProgramData::ReadSettings(TRegistry& registry) {
         SearchThreads = std::clamp(registry.ReadInteger("Search Threads"), 0, SearchThreadsMax);
     } catch (const ERegistryError&) {
         SearchThreads = 0;
+    }
+    try {
+        RecordMemoryLimitMB =
+            std::clamp(registry.ReadInteger("Record Memory Limit"), 0, RecordMemoryLimitMaxMB);
+    } catch (const ERegistryError&) {
+        RecordMemoryLimitMB = 0;
     }
 }
 
@@ -71,6 +79,7 @@ void TProgramData::WriteSettings(TRegistry& registry) const {
     registry.WriteBool("ExitConfirm", ExitConfirm);
     registry.WriteBool("ShowDlgOnStart", ShowDlgOnStart);
     registry.WriteInteger("Search Threads", SearchThreads);
+    registry.WriteInteger("Record Memory Limit", RecordMemoryLimitMB);
 }
 
 } // namespace lintrove

@@ -10,6 +10,7 @@
 // "Editor Command" reads as empty and the reading goes on). "Search Threads"
 // is read after them on its own: without it (a store written before it
 // existed) it is 0, and a bad value does not end the reading of the others.
+// "Record Memory Limit" follows it the same way.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ inline constexpr int32_t MatchWindowMax = 10;
 // The most search threads the preferences offer; a stored value outside
 // 0..SearchThreadsMax is brought into it.
 inline constexpr int32_t SearchThreadsMax = 64;
+// The largest record memory limit stored, in MB; a stored value outside
+// 0..RecordMemoryLimitMaxMB is brought into it.
+inline constexpr int32_t RecordMemoryLimitMaxMB = 1 << 30;
 
 enum : uint8_t { RunStateIdle = 0, RunStateSearching = 1, RunStateLoadingView = 2 };
 
@@ -54,6 +58,11 @@ public:
     // Search threads: 0 one per processor (the default), 1 the search on the
     // window's own thread alone, N that many.
     int32_t SearchThreads = 0;
+    // The records a search keeps for the results list, in MB: 0 a quarter
+    // of the machine's memory (the default), N that many.
+    int32_t RecordMemoryLimitMB = 0;
+    // RecordMemoryLimitMB in bytes, 0 for the default.
+    int64_t RecordMemoryLimitBytes() const { return int64_t{RecordMemoryLimitMB} << 20; }
 
     // Every stored field to its default (what a missing key gives).
     void SetDefaults();
