@@ -1087,6 +1087,7 @@ void TMainForm::RunSearch() {
     LastRunInverted = SearchData.Invert;
     CurrentMatch = -1;
     Engine->Threads = ProgramData.SearchThreads;
+    Engine->RecordMemoryLimit = ProgramData.RecordMemoryLimitBytes();
     SearchRun->RunSearch();
 }
 
