@@ -68,7 +68,7 @@ void TSearchEngine::StartPipeline() {
             try {
                 ScanJob(job, scratch, onSearchThread);
             } catch (...) {
-                job.Failure = std::current_exception();
+                job.ScanFailure = std::current_exception();
             }
         },
         StopRequested);
@@ -427,7 +427,7 @@ int32_t TSearchEngine::SearchFile(TSearchJob& job, bool done) {
         return 0;
     }
     if (!done) Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
-    if (job.Failure) std::rethrow_exception(job.Failure);
+    if (job.ScanFailure) std::rethrow_exception(job.ScanFailure);
     TFileData& record = *job.Record;
     // A file searched ahead whose records the worker let go, or whose
     // records would reach what the pass may still keep, is searched again

@@ -72,8 +72,10 @@ struct TSearchJob {
     bool Refused = false;
     // Above 0: the scan stopped after this line at the record limit.
     int64_t CutAfterLine = 0;
-    // What a step threw, thrown again by the delivery.
+    // What the classify step threw (set before Classified) and what the
+    // scan step threw (set before Done), thrown again by the delivery.
     std::exception_ptr Failure;
+    std::exception_ptr ScanFailure;
 };
 
 class TSearchPipeline {

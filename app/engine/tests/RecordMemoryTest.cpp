@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,5 +155,28 @@ TEST(RecordMemory, OutOfMemoryInOneFileIsThatFilesLogLineNotAFolderFailure) {
                   (std::vector<std::string>{folders[0] + "/f0.txt", folders[2] + "/f2.txt"}));
         EXPECT_EQ(rig.Stats.FilesSearched, 3);
         EXPECT_TRUE(rig.Stats.Completed);
+    }
+}
+
+// Any other failure of a file's scan ends its folder's walk with the folder
+// message, on a worker as on the search thread (a worker's exception must
+// never end the process).
+TEST(RecordMemory, OtherScanFailureOnAWorkerIsTheFolderFailureAsOnOneThread) {
+    TestFolder root;
+    const auto folders = OneFilePerFolder(root, {"x\n", "x\n", "x\n"});
+    for (const TThreads& c : ThreadCases) {
+        SCOPED_TRACE(c.What);
+        EngineRig rig;
+        rig.Data.Folders = folders;
+        rig.Engine.Threads = c.Threads;
+        rig.Engine.BeforeScan = [](const TFileData& file) {
+            if (file.FileName == "f1.txt") throw std::runtime_error("broken");
+        };
+        TSearchRun(rig.Engine).RunSearch();
+        EXPECT_EQ(rig.Host.Infos, std::vector<std::string>{std::string(SearchErrorCaption) + "|" +
+                                                           SearchErrorTitle + "|" +
+                                                           UnableToSearchFolder + folders[1]});
+        EXPECT_EQ(rig.Host.RowPaths(),
+                  (std::vector<std::string>{folders[0] + "/f0.txt", folders[2] + "/f2.txt"}));
     }
 }
