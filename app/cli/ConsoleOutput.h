@@ -4,9 +4,10 @@
 // A row is written the moment the search lists its file. The lines of
 // --lines are written as the search hands them over (TRecordSink), each
 // matching line with the lines of context around it, so nothing of a file
-// is kept but the context lines before the next match. --list and --csv take their texts from the
-// results list's row texts, the CSV line from the export's own writer. Output is fully buffered
-// unless it goes to a terminal; a write error is remembered and reported once at the end.
+// is kept but the context lines before the next match. --list and --csv
+// take their texts from the results list's row texts, the CSV line from the
+// export's own writer. Output is fully buffered unless it goes to a
+// terminal; a write error is remembered and reported once at the end.
 //
 // Paths and names keep their bytes, except that on a terminal their control
 // bytes are written escaped (EscapedName), so a name cannot drive the

@@ -288,9 +288,10 @@ int Run(const std::vector<std::string>& params) {
     // are bounded as the window's are, by the stored limit.
     TProgramData stored;
     stored.ReadSettings();
-    // The console twin keeps out of the window's other stored settings: the view
-    // settings of the document writer are read from (and written back to) a
-    // settings folder of this process alone, so they are the defaults.
+    // Otherwise the console twin keeps out of the window's stored settings:
+    // the view settings of the document writer are read from (and written
+    // back to) a settings folder of this process alone, so they are the
+    // defaults.
     if (options.Mode == TOutputMode::Html) {
         const std::string own = PrivateTempFolder();
         if (own.empty()) return Fail("Unable to create a temporary folder");
