@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "engine/RecordSink.h"
 #include "engine/SearchRun.h"
+#include "engine/SearchStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,7 @@ TEST(RecordMemory, RecordsStopAtTheLimitWithTheFileListedAndALogLine) {
                   std::vector<std::string>{RecordLimitText(folders[1] + "/f1.txt", 4, limit)});
         EXPECT_TRUE(rig.Engine.RecordLimitReached);
         EXPECT_FALSE(rig.Stats.Completed);
+        EXPECT_EQ(rig.Host.Statuses.back(), RecordLimitStoppedText);
         EXPECT_EQ(rig.Stats.MatchCount, 10);
         EXPECT_TRUE(rig.Host.Infos.empty());
     }
