@@ -29,9 +29,10 @@ public:
     // Whether the listed files and their records are still needed once a
     // row is written (by the document or the replace run that follow the
     // search). When not, each file is let go after its row, and its records
-    // are not even kept when the row needs only their number: an inverted
-    // search makes a record of nearly every line, which would otherwise all
-    // be held to the end.
+    // are not kept: a row that needs only their number counts them, and the
+    // lines of --lines are written as they are found. An inverted search
+    // makes a record of nearly every line, which would otherwise all be
+    // held.
     void KeepRecords(bool keep) { Keep = keep; }
 
     // A message was shown (a folder that could not be searched ...).
@@ -54,6 +55,7 @@ public:
     bool PumpsEvents() const override { return false; }
     bool NeedsRecords() const override { return Keep || Output.NeedsRecords(); }
     bool KeepsResults() const override { return Keep; }
+    TRecordSink* RecordSink() override { return Output.LineSink(); }
 
 private:
     void DrawProgress();

@@ -2,9 +2,7 @@
 #include "cli/ConsoleOutput.h"
 
 #include "output/Export.h"
-#include "output/MatchWindow.h"
 #include "output/RowTexts.h"
-#include "text/OpenFile.h"
 
 #include <utility>
 
@@ -144,7 +142,7 @@ void TConsoleOutput::WriteRow(TFileData& record) {
         Line += '\n';
         break;
     case TOutputMode::Lines:
-        WriteLines(record);
+        // Its lines were written as the search handed them over.
         return;
     default:
         return;
@@ -152,39 +150,78 @@ void TConsoleOutput::WriteRow(TFileData& record) {
     Put(Line);
 }
 
-void TConsoleOutput::WriteLines(const TFileData& record) {
-    // The file is read again by the same reader the search used, so line
-    // numbers and texts are the ones the records were made from.
-    const TMatchList& matches = record.Matches;
-    const std::string path = Shown(ShownPath(record));
-    TOpenFile file(record.FullPath, record.EndsWithLineFeed, record.FileClass);
-    std::string_view text;
-    int64_t n = 0;
-    int64_t lastWritten = 0;
-    int64_t k = 0;
-    while (file.ReadLine(text) != TOpenFile::EndOfFile) {
-        ++n;
-        const TLineChoice choice = ChooseMatchLine(n, matches, k, Context);
-        if (choice.Write) {
-            // Groups of lines that do not touch are parted by "--", as
-            // context output usually is.
-            if (Context > 0 && RowsWritten && (lastWritten == 0 || lastWritten + 1 != n))
-                Put("--\n");
-            const bool isMatch =
-                choice.MatchIndex < matches.Count() && matches[choice.MatchIndex].LineNumber == n;
-            const char mark = isMatch ? ':' : '-';
-            Line = path;
-            Line += NulAfterPaths ? '\0' : mark;
-            Line += std::to_string(n);
-            Line += mark;
-            Line += text;
-            Line += '\n';
-            Put(Line);
-            lastWritten = n;
-            RowsWritten = true;
-        }
-        if (choice.Stop) break;
+void TConsoleOutput::SetOutputFile(const struct stat& out) {
+    OutputIsFile = true;
+    OutputDevice = out.st_dev;
+    OutputInode = out.st_ino;
+}
+
+bool TConsoleOutput::Refuses(const TFileData& file) const {
+    struct stat st {};
+    return OutputIsFile && !file.InZip && ::stat(file.FullPath.c_str(), &st) == 0 &&
+           st.st_dev == OutputDevice && st.st_ino == OutputInode;
+}
+
+void TConsoleOutput::BeginFile(const TFileData& file) {
+    Path = Shown(ShownPath(file));
+    LastWritten = 0;
+    AfterLeft = 0;
+    BeforeFirst = 0;
+    BeforeCount = 0;
+    if (Before.size() != static_cast<std::size_t>(Context)) {
+        Before.assign(static_cast<std::size_t>(Context), std::string());
+        BeforeNumbers.assign(static_cast<std::size_t>(Context), 0);
     }
+}
+
+bool TConsoleOutput::FileLine(const TFileData&, std::string_view line, int64_t lineNumber,
+                              std::span<const TMatch> records) {
+    if (!records.empty()) {
+        // The lines before it that were not written, oldest first: they
+        // follow each other up to this one.
+        for (std::size_t i = 0; i < BeforeCount; ++i) {
+            const std::size_t at = (BeforeFirst + i) % Before.size();
+            WriteLine(BeforeNumbers[at], Before[at], '-');
+        }
+        BeforeFirst = 0;
+        BeforeCount = 0;
+        WriteLine(lineNumber, line, ':');
+        AfterLeft = Context;
+        return AfterLeft > 0;
+    }
+    if (AfterLeft > 0) {
+        WriteLine(lineNumber, line, '-');
+        return --AfterLeft > 0;
+    }
+    if (Context > 0) {
+        // The oldest line gives way once Context lines are held.
+        std::size_t at = (BeforeFirst + BeforeCount) % Before.size();
+        if (BeforeCount == Before.size()) {
+            at = BeforeFirst;
+            BeforeFirst = (BeforeFirst + 1) % Before.size();
+        } else {
+            ++BeforeCount;
+        }
+        Before[at].assign(line);
+        BeforeNumbers[at] = lineNumber;
+    }
+    return false;
+}
+
+void TConsoleOutput::WriteLine(int64_t lineNumber, std::string_view text, char mark) {
+    // Groups of lines that do not touch are parted by "--", as context
+    // output usually is.
+    if (Context > 0 && RowsWritten && (LastWritten == 0 || LastWritten + 1 != lineNumber))
+        Put("--\n");
+    Line = Path;
+    Line += NulAfterPaths ? '\0' : mark;
+    Line += std::to_string(lineNumber);
+    Line += mark;
+    Line += text;
+    Line += '\n';
+    Put(Line);
+    LastWritten = lineNumber;
+    RowsWritten = true;
 }
 
 bool TConsoleOutput::Finish() {

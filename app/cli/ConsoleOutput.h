@@ -1,10 +1,12 @@
 // ConsoleOutput.h - TConsoleOutput, the rows of the console twin on
 // standard output.
 //
-// A row is written the moment the search lists its file, while the file (or
-// an archive member's extracted copy) is still there to be read again for
-// --lines. --list and --csv take their texts from the results list's row
-// texts, the CSV line from the export's own writer. Output is fully buffered unless it goes to a
+// A row is written the moment the search lists its file. The lines of
+// --lines are written as the search hands them over (TRecordSink), each
+// matching line with the lines of context around it, so nothing of a file
+// is kept but the context lines before the next match. --list and --csv
+// take their texts from the results list's row texts, the CSV line from the
+// export's own writer. Output is fully buffered unless it goes to a
 // terminal; a write error is remembered and reported once at the end.
 //
 // Paths and names keep their bytes, except that on a terminal their control
@@ -16,12 +18,15 @@
 #pragma once
 
 #include "cli/ConsoleOptions.h"
+#include "engine/RecordSink.h"
 #include "model/FileData.h"
 #include "model/Shell.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 namespace lintrove {
 
@@ -38,7 +43,7 @@ std::string EscapedName(std::string_view name);
 // A CSV cell that begins with "=", "+", "-" or "@" gets a leading "'", so a
 // spreadsheet shows it as text instead of running it as a formula.
 
-class TConsoleOutput {
+class TConsoleOutput : public TRecordSink {
 public:
     // out is usually stdout; shell gives the Type column (may be null).
     TConsoleOutput(std::FILE* out, TOutputMode mode, int context, TShell* shell);
@@ -47,18 +52,33 @@ public:
     void Begin();
     // One listed file, in the order the search lists them.
     void WriteRow(TFileData& record);
+    // Standard output is the regular file out: a file of the search that is
+    // that file is refused for --lines (its lines would grow as they are
+    // read).
+    void SetOutputFile(const struct stat& out);
     // Every path ends with a NUL instead of its separator (--null).
     void SetNulAfterPaths(bool on) { NulAfterPaths = on; }
     // Names and paths are written through EscapedName (a terminal).
     void SetEscapeNames(bool on) { EscapeNames = on; }
     // Whether a row shows the file's matches (--lines), not only their number.
     bool NeedsRecords() const { return Mode == TOutputMode::Lines; }
+    // The taker of the files' lines for --lines; null in the other modes.
+    TRecordSink* LineSink() { return Mode == TOutputMode::Lines ? this : nullptr; }
+
+    // --lines: each matching line and the lines of context around it.
+    bool Refuses(const TFileData& file) const override;
+    void BeginFile(const TFileData& file) override;
+    bool FileLine(const TFileData& file, std::string_view line, int64_t lineNumber,
+                  std::span<const TMatch> records) override;
+    void EndFile(const TFileData&) override {}
     // Flushes; false when anything could not be written.
     bool Finish();
 
 private:
     void Put(std::string_view text);
-    void WriteLines(const TFileData& record);
+    // One line of --lines: ':' after the path and number of a matching
+    // line, '-' for a line of context.
+    void WriteLine(int64_t lineNumber, std::string_view text, char mark);
     // A path or name as written: escaped for a terminal or as it is.
     std::string Shown(const std::string& text) const {
         return EscapeNames ? EscapedName(text) : text;
@@ -72,6 +92,20 @@ private:
     bool EscapeNames = false;
     bool RowsWritten = false; // --lines with context: a "--" goes between files
     std::string Line;         // the row being formed, reused
+    // --lines, for the file whose lines come: its path as shown, the last
+    // line written (0: none yet), the context lines still to write after
+    // the last match, and the last lines read that were not written (at
+    // most Context, oldest at BeforeFirst), to go before the next match.
+    std::string Path;
+    int64_t LastWritten = 0;
+    int64_t AfterLeft = 0;
+    std::vector<std::string> Before;
+    std::vector<int64_t> BeforeNumbers;
+    std::size_t BeforeFirst = 0;
+    std::size_t BeforeCount = 0;
+    bool OutputIsFile = false;
+    dev_t OutputDevice = 0;
+    ino_t OutputInode = 0;
 };
 
 } // namespace lintrove

@@ -268,16 +268,16 @@ int Run(const std::vector<std::string>& params) {
         if (!undone.Found) return ExitNoMatch;
         return undone.Readable && undone.Refused == 0 ? ExitMatch : ExitTrouble;
     }
-    // What one archive may extract is bounded by the window's setting.
-    int32_t zipExtractLimit = 0;
-    {
-        TProgramData program;
-        program.ReadSettings();
-        zipExtractLimit = program.ZipExtractLimit;
-    }
-    // The console twin keeps out of the window's stored settings: the view
-    // settings of the document writer are read from (and written back to) a
-    // settings folder of this process alone, so they are the defaults.
+    // What one archive may extract, and the records a search may keep (for
+    // the document and the replace run), are bounded by the window's
+    // stored settings.
+    TProgramData stored;
+    stored.ReadSettings();
+    const int32_t zipExtractLimit = stored.ZipExtractLimit;
+    // Otherwise the console twin keeps out of the window's stored settings:
+    // the view settings of the document writer are read from (and written
+    // back to) a settings folder of this process alone, so they are the
+    // defaults.
     if (options.Mode == TOutputMode::Html) {
         const std::string own = PrivateTempFolder();
         if (own.empty()) return Fail("Unable to create a temporary folder");
@@ -333,11 +333,15 @@ int Run(const std::vector<std::string>& params) {
     TConsoleOutput output(stdout, options.Mode, options.Context, shell.get());
     output.SetNulAfterPaths(options.Null);
     output.SetEscapeNames(isatty(fileno(stdout)) != 0);
+    struct stat outStat {};
+    if (::fstat(fileno(stdout), &outStat) == 0 && S_ISREG(outStat.st_mode))
+        output.SetOutputFile(outStat);
     TConsoleHost host(output, stderr, isatty(fileno(stderr)) != 0);
     TSearchStats stats;
     TFileList list;
     TSearchEngine engine(data, stats, list, host);
     engine.Threads = options.Threads;
+    engine.RecordMemoryLimit = stored.RecordMemoryLimitBytes();
     host.AttachStats(&stats);
     host.KeepRecords(options.Mode == TOutputMode::Html || options.Replace);
     TZipSearch zipSearch;
@@ -357,7 +361,9 @@ int Run(const std::vector<std::string>& params) {
     }
 
     bool written = output.Finish();
-    if (options.Mode == TOutputMode::Html && stats.Completed) {
+    // A search stopped at the record limit still writes the document of
+    // what it kept; its log line said where it stopped.
+    if (options.Mode == TOutputMode::Html && (stats.Completed || engine.RecordLimitReached)) {
         std::string htmlError;
         if (!WriteHtml(list, host.DetailsText(0), options.Context, engine.StopRequested,
                        options.HtmlFile, htmlError)) {
@@ -379,6 +385,7 @@ int Run(const std::vector<std::string>& params) {
         summary(std::string());
         if (OutputClosed) return ExitInterrupted;
         if (!written) return Fail("write error on standard output");
+        if (engine.RecordLimitReached) return ExitTrouble;
         if (!stats.Completed) return ExitInterrupted;
         if (host.ErrorShown()) return ExitTrouble;
         return stats.FilesWithMatches > 0 ? ExitMatch : ExitNoMatch;

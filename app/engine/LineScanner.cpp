@@ -1,6 +1,8 @@
 // LineScanner.cpp - field selection, the three scan modes and the file loop.
 #include "engine/LineScanner.h"
 
+#include "engine/RecordSink.h"
+
 #include "platform/files/FileProbe.h"
 #include "text/CharClass.h"
 #include "text/OpenFile.h"
@@ -300,6 +302,36 @@ int64_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
     return ScanFile(record, probed, scanner, control, matches);
 }
 
+namespace {
+
+// Opens record's file for its lines, going on from probed when it holds the
+// file (probed is closed either way). False when a stop came while the file
+// waited for a stream.
+bool OpenLines(const TFileData& record, TProbedFile& probed, const std::function<bool()>& stopped,
+               std::optional<TOpenFile>& opened) {
+    // A text file is read through a stream made from a descriptor, so a
+    // refused stream is told apart from a file that cannot be opened.
+    if (record.FileClass == FileClassText && !probed.Holds(record.FullPath))
+        OpenProbedFile(record.FullPath, probed);
+    // The line reader goes on from the probe's descriptor and bytes.
+    for (;;) {
+        opened.emplace(record.FullPath, record.EndsWithLineFeed, record.FileClass,
+                       probed.Holds(record.FullPath) ? &probed : nullptr);
+        if (!opened->StreamRefused()) break;
+        // Every stream is taken (by other scans and the results document):
+        // the file waits for one to come free instead of reading as empty.
+        if (stopped()) {
+            probed.Close();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    probed.Close();
+    return true;
+}
+
+} // namespace
+
 int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
                  const TScanControl& control, TMatchList& matches) {
     const std::atomic<bool>* const stopFlag = control.StopFlag;
@@ -323,26 +355,9 @@ int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
         if (record.Size > 0 && control.Pump) control.Pump();
         return 0;
     }
-    // A text file is read through a stream made from a descriptor, so a
-    // refused stream is told apart from a file that cannot be opened.
-    if (record.FileClass == FileClassText && !probed.Holds(record.FullPath))
-        OpenProbedFile(record.FullPath, probed);
-    // The line reader goes on from the probe's descriptor and bytes.
     std::optional<TOpenFile> opened;
-    for (;;) {
-        opened.emplace(record.FullPath, record.EndsWithLineFeed, record.FileClass,
-                       probed.Holds(record.FullPath) ? &probed : nullptr);
-        if (!opened->StreamRefused()) break;
-        // Every stream is taken (by other scans and the results document):
-        // the file waits for one to come free instead of reading as empty.
-        if (stopped()) {
-            probed.Close();
-            return 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (!OpenLines(record, probed, stopped, opened)) return 0;
     TOpenFile& file = *opened;
-    probed.Close();
     TScanScratch scratch;
     scratch.Stop = control.StopFlag;
     int64_t count = 0;
@@ -351,24 +366,85 @@ int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
     // What every line asks, read once.
     const bool pump = static_cast<bool>(control.Pump);
     const bool stopAfterFirst = scanner.StopAfterFirstMatch();
+    // With a sink a line's records are made apart, given with the line,
+    // then counted (or kept) in matches.
+    TRecordSink* const sink = control.Sink;
+    TMatchList lineMatches;
+    bool scanning = true; // false: only the lines the sink still wants
+    if (sink) sink->BeginFile(record);
     for (;;) {
         if (stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed)) break;
         if (askStop && control.StopRequested()) break;
         if (file.ReadLine(line) == TOpenFile::EndOfFile) break;
         ++lineNumber;
+        if (!scanning) {
+            if (!sink->FileLine(record, line, lineNumber, {})) break;
+            continue;
+        }
+        TMatchList& into = sink ? lineMatches : matches;
+        if (sink) lineMatches.ClearAll();
         if (may) {
-            count += scanner.ScanLine(line, lineNumber, matches, scratch, true);
+            count += scanner.ScanLine(line, lineNumber, into, scratch, true);
         } else {
             // The record ScanLine makes for an inverted line without a match.
             const auto length = static_cast<int32_t>(line.size());
-            matches.Add(TMatch(lineNumber, length, 1, length + 1));
+            into.Add(TMatch(lineNumber, length, 1, length + 1));
             ++count;
         }
-        if (stopAfterFirst && count > 0) break;
+        bool wantsMore = false;
+        if (sink) {
+            for (const TMatch& match : lineMatches)
+                matches.Add(match);
+            wantsMore =
+                sink->FileLine(record, line, lineNumber,
+                               std::span<const TMatch>(lineMatches.begin(), lineMatches.end()));
+        }
+        if (control.MaxRecords > 0 && count >= control.MaxRecords) {
+            if (control.CutAfterLine) *control.CutAfterLine = lineNumber;
+            break;
+        }
+        if (stopAfterFirst && count > 0) {
+            if (!wantsMore) break;
+            scanning = false;
+        }
         if (pump) control.Pump();
     }
+    if (sink) sink->EndFile(record);
     file.Close();
     return count;
+}
+
+void ReplayRecords(const TFileData& record, TRecordSink& sink, const std::atomic<bool>* stop) {
+    const auto stopped = [stop] {
+        return stop != nullptr && stop->load(std::memory_order_relaxed);
+    };
+    TProbedFile probed;
+    std::optional<TOpenFile> opened;
+    if (!OpenLines(record, probed, stopped, opened)) return;
+    sink.BeginFile(record);
+    TOpenFile& file = *opened;
+    const TMatchList& matches = record.Matches;
+    const int count = matches.Count();
+    int k = 0;
+    bool wantsMore = false;
+    std::string_view line;
+    for (int64_t n = 1; k < count || wantsMore; ++n) {
+        if (stopped() || file.ReadLine(line) == TOpenFile::EndOfFile) break;
+        // Records are in line order; one naming a line already passed is
+        // given with none.
+        while (k < count && matches[k].LineNumber < n)
+            ++k;
+        const int first = k;
+        while (k < count && matches[k].LineNumber == n)
+            ++k;
+        const auto records =
+            first < k
+                ? std::span<const TMatch>(&matches[first], static_cast<std::size_t>(k - first))
+                : std::span<const TMatch>();
+        wantsMore = sink.FileLine(record, line, n, records);
+    }
+    file.Close();
+    sink.EndFile(record);
 }
 
 } // namespace lintrove

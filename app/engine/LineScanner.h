@@ -38,6 +38,7 @@
 namespace lintrove {
 
 class TProbedFile;
+class TRecordSink;
 
 // The 1-based position of the n-th occurrence of c in text; the length plus
 // one when there are fewer; 0 for an empty text (and for n below 1).
@@ -149,6 +150,16 @@ struct TScanControl {
     std::function<bool()> StopRequested;
     std::function<void()> Pump;
     const std::atomic<bool>* StopFlag = nullptr;
+    // Set: every line read goes to the sink with its records, and the
+    // records are then added to the matches as well (a counting list keeps
+    // none). After the first match of a search that stops there, the lines
+    // the sink still wants are read and given without records.
+    TRecordSink* Sink = nullptr;
+    // Above 0: the scan ends after the line whose records bring the file's
+    // count to MaxRecords or more, and CutAfterLine (when set) gets that
+    // line's number; the lines after it are not searched.
+    int64_t MaxRecords = 0;
+    int64_t* CutAfterLine = nullptr;
 };
 
 // Reads the file of record (by its FullPath, EndsWithLineFeed and FileClass)
@@ -163,5 +174,11 @@ int64_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TSc
 // library while all are in use (until a stop), never reading as empty.
 int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanner& scanner,
                  const TScanControl& control, TMatchList& matches);
+
+// Reads the file of record again as the search read it and gives its lines
+// to sink with the records of record.Matches, from the first line to the
+// last one the records and the sink want. A set stop flag ends the reading.
+void ReplayRecords(const TFileData& record, TRecordSink& sink,
+                   const std::atomic<bool>* stop = nullptr);
 
 } // namespace lintrove

@@ -1,6 +1,7 @@
 // SearchEngine.cpp - passes, folder walk, filters and the per-file search.
 #include "engine/SearchEngine.h"
 
+#include "engine/RecordSink.h"
 #include "engine/SearchPipeline.h"
 #include "engine/SearchStatus.h"
 #include "platform/files/FileProbe.h"
@@ -14,7 +15,11 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <vector>
+
+#include <unistd.h>
 
 namespace lintrove {
 namespace {
@@ -49,9 +54,22 @@ void TSearchEngine::StartPipeline() {
     if (workers == 0) jobs = 1;
     Pipeline = std::make_unique<TSearchPipeline>(
         workers, jobs, PendingBytesLimit,
-        [this](TSearchJob& job, TWorkerScratch& scratch, bool) { ClassifyJob(job, scratch); },
+        // What a step throws is carried to the delivery, which throws it
+        // again on the search thread, as a pass without workers would.
+        [this](TSearchJob& job, TWorkerScratch& scratch, bool) {
+            try {
+                ClassifyJob(job, scratch);
+            } catch (...) {
+                job.Failure = std::current_exception();
+            }
+        },
         [this](TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread) {
-            ScanJob(job, scratch, onSearchThread);
+            if (job.Failure) return;
+            try {
+                ScanJob(job, scratch, onSearchThread);
+            } catch (...) {
+                job.ScanFailure = std::current_exception();
+            }
         },
         StopRequested);
 }
@@ -84,9 +102,11 @@ void TSearchEngine::RunPass() {
     InZipPass = false;
     PublishStats();
     SearchStats.Completed = false;
+    RecordLimitReached = false;
+    KeptBytes = 0;
     Scanner = SearchPass ? std::make_unique<TLineScanner>(SearchData) : nullptr;
     // What the steps of every job read, fixed before any worker starts.
-    NeedsRecords = SearchHost.NeedsRecords();
+    ReadPassSettings();
     Today = static_cast<int64_t>(std::floor(Clock()));
     WaitPump = nullptr;
     if (SearchHost.PumpsEvents()) WaitPump = [this] { SearchHost.PumpMessage(); };
@@ -158,6 +178,13 @@ void TSearchEngine::SearchFolder(const std::string& folder) {
         FinishFiles();
         InZipPass = true;
         if (!StopRequested && SearchData.SearchZips) Walk(path, "*.ZIP", TWalkKind::ZipPass);
+    } catch (const std::bad_alloc&) {
+        // Out of memory outside a file's scan (which only loses that file):
+        // going on would fail again, so the pass stops and says why.
+        DropJobs();
+        StopRequested = true;
+        if (SearchPass)
+            SearchHost.ShowInfo(SearchErrorCaption, SearchErrorTitle, OutOfMemoryStopped + folder);
     } catch (...) {
         // A failure ends this folder's walk; the run goes on with the next
         // folder and the counters keep what was counted. The files after
@@ -200,7 +227,7 @@ void TSearchEngine::WalkFolder(const std::string& folder, const std::string& fil
     if (ownPipeline) {
         // A walk outside a pass: a pipeline of its own for this walk.
         if (SearchPass && !Scanner) Scanner = std::make_unique<TLineScanner>(SearchData);
-        NeedsRecords = SearchHost.NeedsRecords();
+        ReadPassSettings();
         Today = static_cast<int64_t>(std::floor(Clock()));
         StartPipeline();
     }
@@ -360,6 +387,7 @@ bool TSearchEngine::DeliverHead() {
 }
 
 void TSearchEngine::DeliverWalked(TSearchJob& job, bool done) {
+    if (job.Failure) std::rethrow_exception(job.Failure);
     TFileData& record = *job.Record;
     CurrentFolder = record.Folder;
     if (const char* reason = job.Reason) {
@@ -380,6 +408,7 @@ void TSearchEngine::DeliverWalked(TSearchJob& job, bool done) {
 }
 
 void TSearchEngine::DeliverListed(TSearchJob& job, bool done) {
+    if (job.Failure) std::rethrow_exception(job.Failure);
     const TFileData& record = *job.Record;
     ++FilesSearched;
     BytesSearched += record.Size;
@@ -398,11 +427,48 @@ int64_t TSearchEngine::SearchFile(TSearchJob& job, bool done) {
         return 0;
     }
     if (!done) Pipeline->WaitHead(TSearchJob::TStage::Done, WaitPump);
+    if (job.ScanFailure) std::rethrow_exception(job.ScanFailure);
+    TFileData& record = *job.Record;
+    // A file searched ahead whose records the worker let go, or whose
+    // records would reach what the pass may still keep, is searched again
+    // here, as a pass without workers searches it. The job's Bytes stay as
+    // the pipeline counted them.
+    const bool ahead = Pipeline->Workers() > 0;
+    const bool keeps = NeedsRecords && !(Sink && !KeepsResults);
+    bool streamed = !ahead;
+    if (ahead && !job.OutOfMemory &&
+        (job.Rescan || (keeps && job.Found > 0 && job.Found >= RecordAllowance()))) {
+        record.Matches = TMatchList();
+        job.Rescan = false;
+        TWorkerScratch scratch;
+        ScanRecords(job, scratch, true);
+        streamed = true;
+    }
+    if (job.OutOfMemory) {
+        // The file's records are gone; the pass goes on with the next file.
+        SearchHost.WriteMessageLine("Not searched: " + record.FullPath + NotSearchedOutOfMemory);
+        return 0;
+    }
+    if (job.Refused) {
+        SearchHost.WriteMessageLine("Skipped: " + record.FullPath + ", " + SkipOutput);
+        return 0;
+    }
     const int64_t found = job.Found;
     if (found > 0) {
+        // The lines of a file searched ahead reach the sink now, in order.
+        if (Sink && !streamed) ReplayRecords(record, *Sink, &StopRequested);
+        if (keeps && KeepsResults)
+            KeptBytes +=
+                static_cast<int64_t>(record.Matches.Count()) * static_cast<int64_t>(sizeof(TMatch));
         TFileData* row = job.Record.get();
-        if (SearchHost.KeepsResults()) FileList.Add(std::move(job.Record));
+        if (KeepsResults) FileList.Add(std::move(job.Record));
         SearchHost.AddFileRow(row);
+    }
+    if (job.CutAfterLine > 0) {
+        RecordLimitReached = true;
+        StopRequested = true;
+        SearchHost.WriteMessageLine(
+            RecordLimitText(record.FullPath, job.CutAfterLine, RecordLimitBytes));
     }
     return found;
 }
@@ -425,16 +491,83 @@ void TSearchEngine::ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const 
 }
 
 void TSearchEngine::ScanJob(TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread) {
+    ScanRecords(job, scratch, onSearchThread);
+    job.Bytes = NeedsRecords && job.Record
+                    ? static_cast<std::size_t>(job.Record->Matches.Count()) * sizeof(TMatch)
+                    : 0;
+}
+
+void TSearchEngine::ScanRecords(TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread) {
     if (!SearchPass || !Scanner) return;
     TFileData& record = *job.Record;
-    if (!NeedsRecords) record.Matches.CountOnly();
+    if (Sink && Sink->Refuses(record)) {
+        job.Found = 0;
+        job.Refused = true;
+        return;
+    }
     TScanControl control;
     control.StopFlag = &StopRequested;
-    // Only the search thread turns the host's event loop, line by line.
+    // Only the search thread turns the host's event loop, line by line,
+    // and gives lines to the sink, in delivery order.
     if (onSearchThread && WaitPump) control.Pump = WaitPump;
-    job.Found = ScanFile(record, scratch.Probed, *Scanner, control, record.Matches);
-    job.Bytes =
-        NeedsRecords ? static_cast<std::size_t>(record.Matches.Count()) * sizeof(TMatch) : 0;
+    if (onSearchThread) control.Sink = Sink;
+    int64_t cut = 0;
+    control.CutAfterLine = &cut;
+    if (!NeedsRecords || (onSearchThread && Sink && !KeepsResults)) {
+        // Counted only: the host needs their number, or had every line.
+        record.Matches.CountOnly();
+    } else if (onSearchThread) {
+        control.MaxRecords = RecordAllowance();
+    } else {
+        control.MaxRecords =
+            std::max<int64_t>(1, static_cast<int64_t>(WorkerRecordBytes / sizeof(TMatch)));
+    }
+    try {
+        if (BeforeScan) BeforeScan(record);
+        job.Found = ScanFile(record, scratch.Probed, *Scanner, control, record.Matches);
+    } catch (const std::bad_alloc&) {
+        // What the file's records took is given back at once.
+        record.Matches = TMatchList();
+        scratch.Probed.Close();
+        job.Found = 0;
+        job.OutOfMemory = true;
+        return;
+    }
+    if (cut == 0) return;
+    if (onSearchThread) {
+        job.CutAfterLine = cut;
+    } else {
+        record.Matches = TMatchList();
+        job.Found = 0;
+        job.Rescan = true;
+    }
+}
+
+int64_t TSearchEngine::RecordAllowance() const {
+    const int64_t left = RecordLimitBytes - (KeepsResults ? KeptBytes : 0);
+    return std::max<int64_t>(1, left / static_cast<int64_t>(sizeof(TMatch)));
+}
+
+void TSearchEngine::ReadPassSettings() {
+    NeedsRecords = SearchHost.NeedsRecords();
+    KeepsResults = SearchHost.KeepsResults();
+    Sink = SearchHost.RecordSink();
+    RecordLimitBytes = RecordMemoryLimit > 0 ? RecordMemoryLimit : DefaultRecordMemoryLimit();
+}
+
+std::string RecordLimitText(const std::string& path, int64_t line, int64_t limitBytes) {
+    constexpr int64_t MiB = int64_t{1} << 20;
+    const std::string size = limitBytes >= MiB ? std::to_string(limitBytes / MiB) + " MB"
+                                               : std::to_string(limitBytes) + " bytes";
+    return "Not kept: " + path + ", matches after line " + std::to_string(line) +
+           " (record memory limit of " + size + " reached, search stopped)";
+}
+
+int64_t DefaultRecordMemoryLimit() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(pages) / 4 * static_cast<int64_t>(pageSize);
 }
 
 const char* TSearchEngine::SkipReason(const TFileData& record) const {

@@ -28,6 +28,17 @@
 // before an archive's members are cleaned up and before a folder failure is
 // shown, so every host call comes in the order a single thread makes it.
 //
+// Records: a host with a record sink (RecordSink.h) gets every listed
+// file's lines with their records in walk order: as the search thread reads
+// them, or, for a file scanned ahead by a worker, read again from the
+// records the worker kept. A worker keeps at most WorkerRecordBytes of one
+// file's records; a file with more is searched again on the search thread
+// when it is delivered. The records a pass keeps are bounded by
+// RecordMemoryLimit, counted in walk order, so the file that reaches it is
+// cut at the same line with any number of workers. Running out of memory in
+// one file's scan loses that file alone (a log line); anywhere else in a
+// folder's walk it stops the pass with a message.
+//
 // Counters are per pass: each pass starts by zeroing them and clearing
 // StopRequested. The counting pass (SearchPass false) only counts the files
 // that would be searched and publishes nothing. Stop is tested between top
@@ -71,6 +82,8 @@ inline constexpr const char* SkipDate = "not within file date filter criteria";
 inline constexpr const char* SkipText = "File is text";
 inline constexpr const char* SkipBinary = "File is binary";
 inline constexpr const char* SkipZip = "File is a ZIP and ZIPs contents are being searched";
+// A file the host's record sink refuses (written whatever the log setting).
+inline constexpr const char* SkipOutput = "input file is also the output";
 
 class TSearchPipeline;
 struct TSearchJob;
@@ -101,6 +114,22 @@ public:
     // per worker, at most MaxJobs) and bytes of records scanned ahead.
     std::size_t JobLimit = 0;
     std::size_t PendingBytesLimit = MaxPendingBytes;
+    // The most bytes of records a worker keeps of one file it searches
+    // ahead; a file with more is searched again when it is delivered, on
+    // the search thread, where its records go straight to the host's sink
+    // or are kept within RecordMemoryLimit.
+    std::size_t WorkerRecordBytes = MaxPendingBytes;
+    // The bytes of records a pass may keep for the result list (the size
+    // of the records, sizeof(TMatch) each); 0: a quarter of the machine's
+    // memory. Read at the start of each pass. The file whose records reach
+    // it is listed with the matches found up to that line, a log line says
+    // the rest were not kept, and the pass stops there.
+    int64_t RecordMemoryLimit = 0;
+    // The pass stopped at RecordMemoryLimit.
+    bool RecordLimitReached = false;
+    // Called on the scanning thread before each file is scanned; tests make
+    // a scan fail here.
+    std::function<void(const TFileData&)> BeforeScan;
 
     // Counters of the running pass (64-bit: one file alone can hold more
     // matches than 32 bits count).
@@ -198,6 +227,14 @@ private:
     // delivery: probe and filters; scan.
     void ClassifyJob(TSearchJob& job, TWorkerScratch& scratch) const;
     void ScanJob(TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread);
+    // The scan itself, without the pipeline's accounting: onSearchThread,
+    // the records go to the sink and are kept within the pass's allowance;
+    // on a worker they are kept up to WorkerRecordBytes.
+    void ScanRecords(TSearchJob& job, TWorkerScratch& scratch, bool onSearchThread);
+    // The records the pass may still keep (at least 1).
+    int64_t RecordAllowance() const;
+    // The pass's reading of the host and of the limit (RunPass, WalkFolder).
+    void ReadPassSettings();
 
     TSearchData& SearchData;
     TSearchStats& SearchStats;
@@ -211,11 +248,27 @@ private:
     std::function<void()> WaitPump; // the host's pump while waiting, when it has events
     int64_t Today = 0;              // today's day number, fixed for a pass
     bool NeedsRecords = true;       // the host wants the matches, not only their number
+    TRecordSink* Sink = nullptr;    // the host's taker of lines and records, if any
+    bool KeepsResults = true;       // the host keeps the listed records
+    int64_t RecordLimitBytes = 0;   // RecordMemoryLimit of the pass, made concrete
+    int64_t KeptBytes = 0;          // bytes of records the pass has kept so far
 };
 
 // Texts of the folder failure, shown in the search pass.
 inline constexpr const char* SearchErrorCaption = "Search Error";
 inline constexpr const char* SearchErrorTitle = "An error has occured:";
 inline constexpr const char* UnableToSearchFolder = "Unable to search in folder ";
+// Running out of memory outside one file's scan stops the pass.
+inline constexpr const char* OutOfMemoryStopped = "Out of memory: the search stopped in folder ";
+
+// Log lines of a file whose records were not all kept.
+inline constexpr const char* NotSearchedOutOfMemory = ", out of memory";
+
+// The log line of a file whose scan stopped after line at the record memory
+// limit of limitBytes.
+std::string RecordLimitText(const std::string& path, int64_t line, int64_t limitBytes);
+
+// The default record memory limit: a quarter of the machine's memory.
+int64_t DefaultRecordMemoryLimit();
 
 } // namespace lintrove

@@ -12,6 +12,7 @@
 namespace lintrove {
 
 class TFileData;
+class TRecordSink;
 
 class TSearchHost {
 public:
@@ -72,6 +73,11 @@ public:
     // never reads the results list afterwards: the file's record is let go
     // after its row instead of joining the list.
     virtual bool KeepsResults() const { return true; }
+    // A host that takes every line of a listed file with its records as
+    // they are found (RecordSink.h) gives its sink here; null: none. With a
+    // sink and without KeepsResults the records are not kept beyond what
+    // delivering them in order needs.
+    virtual TRecordSink* RecordSink() { return nullptr; }
 
     // Window state read at the end of a run: whether the window is hidden
     // (then the tray notice is shown) and whether the all-matches view

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,22 @@ struct TSearchJob {
     std::size_t Bytes = 0;          // memory the scan's records take
     bool Abandoned = false;         // taken after a stop: never worked on
     TStage Stage = TStage::Waiting; // guarded by the pipeline's lock
+
+    // How the scan kept the file's records, read by the delivery with the
+    // results above.
+    // The worker let the records go (more than it keeps of one file): the
+    // delivery searches the file again.
+    bool Rescan = false;
+    // The scan ran out of memory; its records were let go.
+    bool OutOfMemory = false;
+    // The host's record sink refused the file: it was not read.
+    bool Refused = false;
+    // Above 0: the scan stopped after this line at the record limit.
+    int64_t CutAfterLine = 0;
+    // What the classify step threw (set before Classified) and what the
+    // scan step threw (set before Done), thrown again by the delivery.
+    std::exception_ptr Failure;
+    std::exception_ptr ScanFailure;
 };
 
 class TSearchPipeline {

@@ -56,6 +56,7 @@ void TSearchRun::RunSearch() {
     if (host.WindowHidden()) host.ShowTrayNotice(TrayCompleteTip);
     host.ClearSelection();
     ShowSearchStatus(host, stats, false, data.CountFilesFirst);
+    if (Engine.RecordLimitReached) host.SetStatusText(RecordLimitStoppedText);
     host.SetDetailsText(0, description + SummaryText(stats));
     host.SetDetailsText(
         1, RateText(stats, DecimalSeparator ? DecimalSeparator : LocaleDecimalSeparator()));

@@ -17,6 +17,8 @@ namespace lintrove {
 inline constexpr const char* CountingText = "Counting files. Please wait...";
 inline constexpr const char* SearchCompleteText = "Search complete";
 inline constexpr const char* SearchStoppedText = "Search terminated by user";
+// A search the record memory limit ended was not stopped by the user.
+inline constexpr const char* RecordLimitStoppedText = "Search stopped at the record memory limit";
 inline constexpr const char* TrayCompleteTip = "Lintrove search complete";
 
 // Refreshes the status line and the progress bar from the stats. Running:

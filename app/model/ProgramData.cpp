@@ -19,6 +19,7 @@ void TProgramData::SetDefaults() {
     ShowDlgOnStart = true;
     SearchThreads = 0;
     ZipExtractLimit = 0;
+    RecordMemoryLimitMB = 0;
 }
 
 void TProgramData::ReadSettings() {
@@ -38,6 +39,7 @@ void TProgramData::ReadSettings(TRegistry& registry) {
     MatchWindow = 0;
     SearchThreads = 0;
     ZipExtractLimit = 0;
+    RecordMemoryLimitMB = 0;
     try {
         ExpertMode = registry.ReadBool("Expert Mode");
         HorizontalSplit = registry.ReadBool("Horizontal Split");
@@ -60,6 +62,12 @@ void TProgramData::ReadSettings(TRegistry& registry) {
     } catch (const ERegistryError&) {
         ZipExtractLimit = 0;
     }
+    try {
+        RecordMemoryLimitMB =
+            std::clamp(registry.ReadInteger("Record Memory Limit"), 0, RecordMemoryLimitMaxMB);
+    } catch (const ERegistryError&) {
+        RecordMemoryLimitMB = 0;
+    }
 }
 
 void TProgramData::WriteSettings() const {
@@ -79,6 +87,7 @@ void TProgramData::WriteSettings(TRegistry& registry) const {
     registry.WriteBool("ShowDlgOnStart", ShowDlgOnStart);
     registry.WriteInteger("Search Threads", SearchThreads);
     registry.WriteInteger("ZIP Extract Limit", ZipExtractLimit);
+    registry.WriteInteger("Record Memory Limit", RecordMemoryLimitMB);
 }
 
 } // namespace lintrove

@@ -11,6 +11,7 @@
 // and "ZIP Extract Limit" are read after them, each on its own: without it
 // (a store written before it existed) it is 0, and a bad value does not end
 // the reading of the others.
+// "Record Memory Limit" follows them the same way.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ inline constexpr int32_t MatchWindowMax = 10;
 // The most search threads the preferences offer; a stored value outside
 // 0..SearchThreadsMax is brought into it.
 inline constexpr int32_t SearchThreadsMax = 64;
+// The largest record memory limit stored, in MB; a stored value outside
+// 0..RecordMemoryLimitMaxMB is brought into it.
+inline constexpr int32_t RecordMemoryLimitMaxMB = 1 << 30;
 
 // What the window is busy with; one long operation at a time.
 enum TRunState : uint8_t { RunStateIdle = 0, RunStateSearching = 1, RunStateLoadingView = 2 };
@@ -76,6 +80,11 @@ public:
     // times the archive's size, 16 MiB to 4 GiB. Either way the temporary
     // folder's file system keeps a tenth of itself (at most 1 GiB) free.
     int32_t ZipExtractLimit = 0;
+    // The records a search keeps for the results list, in MB: 0 a quarter
+    // of the machine's memory (the default), N that many.
+    int32_t RecordMemoryLimitMB = 0;
+    // RecordMemoryLimitMB in bytes, 0 for the default.
+    int64_t RecordMemoryLimitBytes() const { return int64_t{RecordMemoryLimitMB} << 20; }
 
     // Every stored field to its default (what a missing key gives).
     void SetDefaults();

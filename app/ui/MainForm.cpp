@@ -1045,6 +1045,7 @@ void TMainForm::RunSearch() {
     FLastRunInverted = FSearchData.Invert;
     FView->ForgetMatch();
     FEngine->Threads = FProgramData.SearchThreads;
+    FEngine->RecordMemoryLimit = FProgramData.RecordMemoryLimitBytes();
     FSearchRun->RunSearch();
 }
 

@@ -40,8 +40,8 @@ inline TResult RunCli(const std::vector<std::string>& args, const std::string& c
         dup2(err, 2);
         // A run that goes wrong (say, one that searches its own output) is
         // ended at 1 GiB written to one file, before it fills the disk.
-        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit fileSize{rlim_t(1) << 30, rlim_t(1) << 30};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
         // The program's settings live in the test's folder, never the user's.
         setenv("LINTROVE_HOME", cwd.c_str(), 1);
         for (const std::string& entry : extraEnv)

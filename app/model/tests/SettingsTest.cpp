@@ -189,6 +189,43 @@ TEST_F(Settings, ProgramDataReadingEndsAtTheFirstBadValue) {
     }
 }
 
+// "Record Memory Limit" is read on its own after the other values of
+// "General": missing or bad, it is 0 (a quarter of the machine's memory) and
+// the others are read as before.
+TEST_F(Settings, RecordMemoryLimitReadOnItsOwn) {
+    const struct {
+        const char* What;
+        std::function<void(TRegistry&)> Change;
+        int32_t Expected;
+    } cases[] = {
+        {"missing", [](TRegistry&) {}, 0},
+        {"512 MB", [](TRegistry& r) { r.WriteInteger("Record Memory Limit", 512); }, 512},
+        {"below 0", [](TRegistry& r) { r.WriteInteger("Record Memory Limit", -5); }, 0},
+        {"stored as text", [](TRegistry& r) { r.WriteString("Record Memory Limit", "9"); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::remove(RegistryFileName().c_str());
+        Store(GeneralKey, [&](TRegistry& r) {
+            StoreGeneral(r);
+            c.Change(r);
+        });
+        TProgramData p;
+        p.RecordMemoryLimitMB = 77;
+        p.ReadSettings();
+        EXPECT_EQ(p.RecordMemoryLimitMB, c.Expected);
+        EXPECT_EQ(p.RecordMemoryLimitBytes(), int64_t{c.Expected} << 20);
+        EXPECT_TRUE(p.ShowDlgOnStart) << "the other values are read";
+    }
+    TProgramData written;
+    written.SetDefaults();
+    written.RecordMemoryLimitMB = 300;
+    written.WriteSettings();
+    TProgramData back;
+    back.ReadSettings();
+    EXPECT_EQ(back.RecordMemoryLimitMB, 300);
+}
+
 TEST_F(Settings, ReplaceDataRoundTripAndBytes) {
     TReplaceData r;
     r.ReplaceString = "new text";

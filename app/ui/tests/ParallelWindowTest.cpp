@@ -1,6 +1,7 @@
 // ParallelWindowTest.cpp - the window shows the same rows, counters, log and
 // status texts whatever number of search threads its preferences name.
 #include "WindowTestSupport.h"
+#include "engine/SearchStatus.h"
 
 #include "support/TestZip.h"
 
@@ -81,6 +82,39 @@ private slots:
         QVERIFY(single.join('\n').contains("Unable to search in folder /no/such/folder"));
         for (const int threads : {2, 8, 0})
             QCOMPARE(SearchWith(threads), single);
+    }
+
+    // The window's stored record limit cuts the file that reaches it at the
+    // same line with any thread count: it is listed with the matches up to
+    // there, the document says the rest were not kept, and the search stops.
+    void recordLimitCutsTheSameFileWithAnyThreadCount() {
+        QTemporaryDir dir;
+        const std::string path = WriteFile(dir, "f.txt", QByteArray("a\n").repeated(50000));
+        WriteFile(dir, "g.txt", "a\n");
+        const QString kept = QString::number((1 << 20) / sizeof(TMatch));
+        for (const int threads : {1, 4}) {
+            TTestWindow w;
+            w.Form.ProgramData().SearchThreads = threads;
+            w.Form.ProgramData().RecordMemoryLimitMB = 1;
+            TSearchData& d = w.Form.SearchData();
+            d.SearchString = "QZQ";
+            d.SetFileSpecs("*.txt");
+            d.SetFolders("\"" + dir.path().toStdString() + "\"");
+            d.CountFilesFirst = false;
+            d.SearchMode = TSearchMode::Quick;
+            d.Invert = true;
+            w.Form.ProgramData().OMWAS = false;
+            w.Form.Command("StartButton")->trigger();
+            QStringList cut;
+            for (int r = 0; r < w.Rows(); ++r)
+                if (w.Cell(r, ColumnName) == "f.txt") cut << w.Cell(r, ColumnMatches);
+            QCOMPARE(cut, QStringList{kept});
+            QVERIFY2(w.Shown().contains(QString::fromStdString(
+                         "Not kept: " + path + ", matches after line " + kept.toStdString() +
+                         " (record memory limit of 1 MB reached, search stopped)")),
+                     qPrintable(w.Shown().left(400)));
+            QCOMPARE(w.Form.StatusText(), QString(RecordLimitStoppedText));
+        }
     }
 };
 
