@@ -25,7 +25,13 @@ using namespace lintrove;
 class TQuietHost : public TQuietSearchHost {
 public:
     int Messages = 0;
+    // Archives that would extract more than their budget: each is reported
+    // with its message, which is then the only one allowed.
+    int OverBudget = 0;
     int Rows = 0;
+    void WriteMessageLine(const std::string& text) override {
+        if (text.find("would pass the ZIP extract limit") != std::string::npos) ++OverBudget;
+    }
     void AddFileRow(TFileData* record) override {
         FUZZ_CHECK(!record->Matches.Empty());
         ++Rows;
@@ -78,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     engine.SetZipSearcher(&zips);
     engine.Search();
 
-    FUZZ_CHECK(host.Messages == 0);
+    FUZZ_CHECK(host.Messages == host.OverBudget);
     FUZZ_CHECK(host.Rows == engine.FilesWithMatches);
     FUZZ_CHECK(Entries(lintrove::fuzz::ScratchFolder()) == around); // no work folder left
     FUZZ_CHECK(Entries(tree) == std::set<std::string>{"archive.zip"});
