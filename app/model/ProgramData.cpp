@@ -58,7 +58,8 @@ void TProgramData::ReadSettings(TRegistry& registry) {
         SearchThreads = 0;
     }
     try {
-        ZipExtractLimit = std::max(registry.ReadInteger("ZIP Extract Limit"), 0);
+        ZipExtractLimit =
+            std::clamp(registry.ReadInteger("ZIP Extract Limit"), 0, ZipExtractLimitMaxMB);
     } catch (const ERegistryError&) {
         ZipExtractLimit = 0;
     }

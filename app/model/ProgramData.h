@@ -30,6 +30,9 @@ inline constexpr int32_t MatchWindowMax = 10;
 // The most search threads the preferences offer; a stored value outside
 // 0..SearchThreadsMax is brought into it.
 inline constexpr int32_t SearchThreadsMax = 64;
+// The largest ZIP extract limit, in MB (1 TiB); a stored value outside
+// 0..ZipExtractLimitMaxMB is brought into it.
+inline constexpr int32_t ZipExtractLimitMaxMB = 1 << 20;
 // The largest record memory limit stored, in MB; a stored value outside
 // 0..RecordMemoryLimitMaxMB is brought into it.
 inline constexpr int32_t RecordMemoryLimitMaxMB = 1 << 30;

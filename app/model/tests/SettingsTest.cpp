@@ -189,19 +189,41 @@ TEST_F(Settings, ProgramDataReadingEndsAtTheFirstBadValue) {
     }
 }
 
-// "Record Memory Limit" is read on its own after the other values of
-// "General": missing or bad, it is 0 (a quarter of the machine's memory) and
-// the others are read as before.
-TEST_F(Settings, RecordMemoryLimitReadOnItsOwn) {
+// "Search Threads", "ZIP Extract Limit" and "Record Memory Limit" are read
+// each on its own after the other values of "General": missing or bad, each
+// is 0 (automatic) and the others are read as before; a value out of range
+// is brought into it.
+TEST_F(Settings, LimitsReadEachOnItsOwn) {
+    const auto threads = [](const TProgramData& p) { return p.SearchThreads; };
+    const auto zip = [](const TProgramData& p) { return p.ZipExtractLimit; };
+    const auto record = [](const TProgramData& p) { return p.RecordMemoryLimitMB; };
+    const auto integer = [](const char* name, int32_t value) {
+        return [=](TRegistry& r) { r.WriteInteger(name, value); };
+    };
     const struct {
         const char* What;
         std::function<void(TRegistry&)> Change;
+        std::function<int32_t(const TProgramData&)> Field;
         int32_t Expected;
     } cases[] = {
-        {"missing", [](TRegistry&) {}, 0},
-        {"512 MB", [](TRegistry& r) { r.WriteInteger("Record Memory Limit", 512); }, 512},
-        {"below 0", [](TRegistry& r) { r.WriteInteger("Record Memory Limit", -5); }, 0},
-        {"stored as text", [](TRegistry& r) { r.WriteString("Record Memory Limit", "9"); }, 0},
+        {"threads missing", [](TRegistry&) {}, threads, 0},
+        {"threads 8", integer("Search Threads", 8), threads, 8},
+        {"threads above the bound", integer("Search Threads", 1000), threads, SearchThreadsMax},
+        {"ZIP missing", [](TRegistry&) {}, zip, 0},
+        {"ZIP 2048 MB", integer("ZIP Extract Limit", 2048), zip, 2048},
+        {"ZIP below 0", integer("ZIP Extract Limit", -5), zip, 0},
+        {"ZIP at the bound", integer("ZIP Extract Limit", ZipExtractLimitMaxMB), zip,
+         ZipExtractLimitMaxMB},
+        {"ZIP above the bound", integer("ZIP Extract Limit", INT32_MAX), zip, ZipExtractLimitMaxMB},
+        {"ZIP stored as text", [](TRegistry& r) { r.WriteString("ZIP Extract Limit", "9"); }, zip,
+         0},
+        {"record missing", [](TRegistry&) {}, record, 0},
+        {"record 512 MB", integer("Record Memory Limit", 512), record, 512},
+        {"record below 0", integer("Record Memory Limit", -5), record, 0},
+        {"record above the bound", integer("Record Memory Limit", INT32_MAX), record,
+         RecordMemoryLimitMaxMB},
+        {"record stored as text", [](TRegistry& r) { r.WriteString("Record Memory Limit", "9"); },
+         record, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -211,19 +233,23 @@ TEST_F(Settings, RecordMemoryLimitReadOnItsOwn) {
             c.Change(r);
         });
         TProgramData p;
-        p.RecordMemoryLimitMB = 77;
+        p.SearchThreads = p.ZipExtractLimit = p.RecordMemoryLimitMB = 77;
         p.ReadSettings();
-        EXPECT_EQ(p.RecordMemoryLimitMB, c.Expected);
-        EXPECT_EQ(p.RecordMemoryLimitBytes(), int64_t{c.Expected} << 20);
+        EXPECT_EQ(c.Field(p), c.Expected);
         EXPECT_TRUE(p.ShowDlgOnStart) << "the other values are read";
     }
     TProgramData written;
     written.SetDefaults();
+    written.SearchThreads = 3;
+    written.ZipExtractLimit = 4096;
     written.RecordMemoryLimitMB = 300;
     written.WriteSettings();
     TProgramData back;
     back.ReadSettings();
+    EXPECT_EQ(back.SearchThreads, 3);
+    EXPECT_EQ(back.ZipExtractLimit, 4096);
     EXPECT_EQ(back.RecordMemoryLimitMB, 300);
+    EXPECT_EQ(back.RecordMemoryLimitBytes(), int64_t{300} << 20);
 }
 
 TEST_F(Settings, ReplaceDataRoundTripAndBytes) {
