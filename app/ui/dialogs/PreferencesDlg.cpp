@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,15 +100,39 @@ QWidget* TPreferencesDlg::MakeOptionsSheet() {
     column->addWidget(ShowDlgOnStart);
     column->addWidget(ExitConfirm);
 
+    // The numbers that bound a search, one row each: label, field, note.
+    auto* limits = new QGridLayout;
+    int limitRow = 0;
+    const auto addLimit = [&](QSpinBox* field, const QString& caption, const QString& note) {
+        QLabel* label = MakeLabel(caption, sheet);
+        label->setBuddy(field);
+        limits->addWidget(label, limitRow, 0);
+        limits->addWidget(field, limitRow, 1);
+        limits->addWidget(MakeLabel(note, sheet), limitRow, 2);
+        ++limitRow;
+    };
     SearchThreads = Named(new QSpinBox(sheet), "SearchThreads");
     SearchThreads->setRange(0, SearchThreadsMax);
     SearchThreads->setMinimumWidth(33);
-    auto* threads = new QHBoxLayout;
-    threads->addWidget(MakeLabel(tr("Search threads:"), sheet));
-    threads->addWidget(SearchThreads);
-    threads->addWidget(MakeLabel(tr("[0 = one per processor, 1 = no extra threads]"), sheet));
-    threads->addStretch(1);
-    column->addLayout(threads);
+    addLimit(SearchThreads, tr("Search &threads:"),
+             tr("[0 = one per processor, 1 = no extra threads]"));
+
+    // 0 leaves the bound to the search; the field then shows AutomaticText.
+    const auto megabytes = [&](const char* name, int32_t max) {
+        auto* field = Named(new QSpinBox(sheet), name);
+        field->setRange(0, max);
+        field->setSuffix(tr(" MB"));
+        field->setSpecialValueText(tr(AutomaticText));
+        return field;
+    };
+    ZipExtractLimit = megabytes("ZipExtractLimit", ZipExtractLimitMaxMB);
+    addLimit(ZipExtractLimit, tr("&ZIP extract limit:"),
+             tr("[per archive; Automatic = 100 x its size]"));
+    RecordMemoryLimit = megabytes("RecordMemoryLimit", RecordMemoryLimitMaxMB);
+    addLimit(RecordMemoryLimit, tr("&Record memory limit:"),
+             tr("[Automatic = a quarter of the memory]"));
+    limits->setColumnStretch(3, 1);
+    column->addLayout(limits);
     column->addStretch(1);
     return sheet;
 }
@@ -156,6 +181,8 @@ void TPreferencesDlg::FormShow() {
     MatchWindowSize->setValue(Data.MatchWindow);
     OMWAS->setChecked(Data.OMWAS);
     SearchThreads->setValue(Data.SearchThreads);
+    ZipExtractLimit->setValue(Data.ZipExtractLimit);
+    RecordMemoryLimit->setValue(Data.RecordMemoryLimitMB);
     ShowDlgOnStart->setChecked(Data.ShowDlgOnStart);
     ExitConfirm->setChecked(Data.ExitConfirm);
     EditorCommand->setText(FromBytes(Data.EditorCommand));
@@ -166,6 +193,8 @@ void TPreferencesDlg::OKBtnClick() {
     Data.MatchWindow = MatchWindowSize->value();
     Data.OMWAS = OMWAS->isChecked();
     Data.SearchThreads = SearchThreads->value();
+    Data.ZipExtractLimit = ZipExtractLimit->value();
+    Data.RecordMemoryLimitMB = RecordMemoryLimit->value();
     Data.ShowDlgOnStart = ShowDlgOnStart->isChecked();
     Data.ExitConfirm = ExitConfirm->isChecked();
     Data.EditorCommand = ToBytes(EditorCommand->text());

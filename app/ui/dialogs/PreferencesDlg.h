@@ -6,7 +6,9 @@
 // nothing. The values reach the settings store when the window closes. The
 // dialog opens on the "Editor" tab the first time and afterwards on the tab
 // that was shown last. The match window is changed only with its arrows,
-// never by typing, and stays within 0..10.
+// never by typing, and stays within 0..10. The search threads and the two
+// limits (ZIP extract, record memory) take the ranges the program data
+// reads its stored values into, 0 meaning automatic in each.
 #pragma once
 
 #include "ui/dialogs/DialogHooks.h"
@@ -36,6 +38,7 @@ public:
 
     static constexpr const char* HelpTopic = "html/config-editor.htm";
     static constexpr const char* EditorFolder = "/usr/bin";
+    static constexpr const char* AutomaticText = "Automatic";
 
     QTabWidget* PageControl = nullptr;
     QWidget* OptionsSheet = nullptr;
@@ -46,6 +49,9 @@ public:
     QSpinBox* MatchWindowSize = nullptr;
     QCheckBox* OMWAS = nullptr;
     QSpinBox* SearchThreads = nullptr; // 0: one per processor
+    // In MB; 0 (shown as AutomaticText) leaves the bound to the search.
+    QSpinBox* ZipExtractLimit = nullptr;
+    QSpinBox* RecordMemoryLimit = nullptr;
     QCheckBox* ShowDlgOnStart = nullptr;
     QCheckBox* ExitConfirm = nullptr;
     QLineEdit* EditorCommand = nullptr;

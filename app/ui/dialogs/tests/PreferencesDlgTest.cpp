@@ -14,6 +14,7 @@
 
 using namespace lintrove;
 using lintrove::testing::Click;
+using lintrove::testing::TypeInto;
 
 namespace {
 
@@ -40,6 +41,13 @@ struct THarness {
 
 QLineEdit* FieldOf(QSpinBox* spin) {
     return spin->findChild<QLineEdit*>();
+}
+
+// The field of TProgramData that the spin box named control edits.
+int32_t& FieldFor(TProgramData& data, const QString& control) {
+    if (control == "ZipExtractLimit") return data.ZipExtractLimit;
+    if (control == "RecordMemoryLimit") return data.RecordMemoryLimitMB;
+    return data.SearchThreads;
 }
 
 } // namespace
@@ -73,7 +81,8 @@ private slots:
               "needed)",
               "$L = First matching line number", "$G = Match string",
               "$C = Column number of start of match", "$E = Filename without quotes added ",
-              "Novell/short filename compatibility"})
+              "Novell/short filename compatibility",
+              "Search &threads:", "&ZIP extract limit:", "&Record memory limit:"})
             QVERIFY2(shown.contains(QString::fromLatin1(text)), text);
         h.Show();
         // The user cannot resize it.
@@ -105,6 +114,8 @@ private slots:
         QTest::keyClick(h.Dlg.MatchWindowSize, Qt::Key_Up);
         Click(h.Dlg.OMWAS);
         Click(h.Dlg.ExitConfirm);
+        QTest::keyClick(h.Dlg.ZipExtractLimit, Qt::Key_Up);
+        TypeInto(h.Dlg.RecordMemoryLimit, "64");
         h.Dlg.PageControl->setCurrentWidget(h.Dlg.EditorSheet);
         h.Dlg.EditorCommand->selectAll();
         QTest::keyClicks(h.Dlg.EditorCommand, "vi $f");
@@ -118,10 +129,85 @@ private slots:
         QVERIFY(h.Data.OMWAS);
         QVERIFY(h.Data.ExitConfirm);
         QCOMPARE(h.Data.EditorCommand, std::string("Notepad.exe $f"));
+        QCOMPARE(h.Data.ZipExtractLimit, 0);
+        QCOMPARE(h.Data.RecordMemoryLimitMB, 0);
         // The next showing shows the stored values again.
         h.Show();
         QCOMPARE(h.Dlg.EditorCommand->text(), QString("Notepad.exe $f"));
         QCOMPARE(h.Dlg.MatchWindowSize->value(), 3);
+        QCOMPARE(FieldOf(h.Dlg.ZipExtractLimit)->text(), QString("Automatic"));
+    }
+
+    // The number fields: 0 shows as automatic, a typed number is taken on
+    // OK, and each reaches as far as the bound the stored value is read into.
+    void limitsShownAndTakenBack_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed"); // empty: nothing typed
+        QTest::addColumn<int>("taken");
+        const QString zipMax = QString::number(ZipExtractLimitMaxMB);
+        const QString recordMax = QString::number(RecordMemoryLimitMaxMB);
+        QTest::newRow("threads 4") << "SearchThreads" << 4 << "4"
+                                   << "" << 4;
+        QTest::newRow("threads typed") << "SearchThreads" << 0 << "0"
+                                       << "12" << 12;
+        QTest::newRow("ZIP automatic") << "ZipExtractLimit" << 0 << "Automatic"
+                                       << "" << 0;
+        QTest::newRow("ZIP 500 MB") << "ZipExtractLimit" << 500 << "500 MB"
+                                    << "" << 500;
+        QTest::newRow("ZIP typed over automatic") << "ZipExtractLimit" << 0 << "Automatic"
+                                                  << "2048" << 2048;
+        QTest::newRow("ZIP typed 0") << "ZipExtractLimit" << 500 << "500 MB"
+                                     << "0" << 0;
+        QTest::newRow("ZIP at its bound")
+            << "ZipExtractLimit" << ZipExtractLimitMaxMB << zipMax + " MB"
+            << "" << ZipExtractLimitMaxMB;
+        QTest::newRow("ZIP beyond its bound")
+            << "ZipExtractLimit" << ZipExtractLimitMaxMB + 1 << zipMax + " MB"
+            << "" << ZipExtractLimitMaxMB;
+        QTest::newRow("record automatic") << "RecordMemoryLimit" << 0 << "Automatic"
+                                          << "" << 0;
+        QTest::newRow("record typed") << "RecordMemoryLimit" << 300 << "300 MB"
+                                      << "64" << 64;
+        QTest::newRow("record at its bound")
+            << "RecordMemoryLimit" << RecordMemoryLimitMaxMB << recordMax + " MB"
+            << "" << RecordMemoryLimitMaxMB;
+        QTest::newRow("record below 0") << "RecordMemoryLimit" << -1 << "Automatic"
+                                        << "" << 0;
+    }
+    void limitsShownAndTakenBack() {
+        QFETCH(QString, control);
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(int, taken);
+        THarness h;
+        FieldFor(h.Data, control) = stored;
+        h.Show();
+        h.Dlg.PageControl->setCurrentWidget(h.Dlg.OptionsSheet);
+        auto* spin = h.Dlg.findChild<QSpinBox*>(control);
+        QVERIFY(spin);
+        QCOMPARE(FieldOf(spin)->text(), shown);
+        if (!typed.isEmpty()) TypeInto(spin, typed);
+        Click(h.Dlg.OKBtn);
+        QCOMPARE(h.Dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(FieldFor(h.Data, control), taken);
+    }
+
+    void accessKeysReachTheNumberFields() {
+        THarness h;
+        h.Show();
+        h.Dlg.PageControl->setCurrentWidget(h.Dlg.OptionsSheet);
+        h.Dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.Dlg));
+        const std::pair<Qt::Key, QSpinBox*> keys[] = {{Qt::Key_T, h.Dlg.SearchThreads},
+                                                      {Qt::Key_Z, h.Dlg.ZipExtractLimit},
+                                                      {Qt::Key_R, h.Dlg.RecordMemoryLimit}};
+        for (const auto& [key, field] : keys) {
+            QTest::keyClick(&h.Dlg, key, Qt::AltModifier);
+            QCOMPARE(h.Dlg.focusWidget(), field);
+        }
     }
 
     void okStoresEveryControl() {
