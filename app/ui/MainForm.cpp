@@ -455,7 +455,6 @@ void TMainForm::MakeCore() {
     // Archives are searched by the window's runs exactly as by the console's:
     // search, search again and the counting pass all go through the engine.
     FZipSearch = std::make_unique<TZipSearch>();
-    FZipSearch->ExtractLimit = FProgramData.ZipExtractLimit;
     FEngine->SetZipSearcher(FZipSearch.get());
     FSearchRun = std::make_unique<TSearchRun>(*FEngine);
     FReplaceHost = std::make_unique<TWindowReplaceHost>(*this);
@@ -1044,8 +1043,11 @@ void TMainForm::RunSearch() {
     FLastRunSearch = FSearchData;
     FLastRunInverted = FSearchData.Invert;
     FView->ForgetMatch();
+    // The preferences as they are now: a change made since the last run
+    // applies to this one.
     FEngine->Threads = FProgramData.SearchThreads;
     FEngine->RecordMemoryLimit = FProgramData.RecordMemoryLimitBytes();
+    FZipSearch->ExtractLimit = FProgramData.ZipExtractLimit;
     FSearchRun->RunSearch();
 }
 

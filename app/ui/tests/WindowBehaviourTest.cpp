@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTreeView>
 
@@ -140,6 +142,35 @@ private slots:
         w.Form.RunSearch();
         QCOMPARE(w.Rows(), 2);
         QCOMPARE(RowNamed(w, "member.txt"), -1);
+    }
+
+    // A ZIP extract limit set in Preferences bounds the very next search: the
+    // archive searched before is now past it and is reported, not searched.
+    void zipExtractLimitSetInPreferencesAppliesToTheNextSearch() {
+        QVERIFY(WriteZip(Path("pack.zip"), "member.txt",
+                         "zipped hello\n" + std::string(2 << 20, 'x') + "\n"));
+        TTestWindow w;
+        w.Form.show();
+        w.Form.SearchData().SearchZips = true;
+        w.Search(Folder(), "zipped hello");
+        QVERIFY(RowNamed(w, "member.txt") >= 0);
+        QVERIFY(w.Messages.empty());
+
+        w.DialogResult = [](QDialog& dialog) {
+            auto& preferences = static_cast<TPreferencesDlg&>(dialog);
+            preferences.show();
+            preferences.ZipExtractLimit->setValue(1);
+            preferences.OKBtn->click();
+            return preferences.result();
+        };
+        w.Form.Command("PreferencesMenuItem")->trigger();
+        QCOMPARE(w.Dialogs.last(), QString("PreferencesDlg"));
+        QCOMPARE(w.Form.ProgramData().ZipExtractLimit, 1);
+        w.Search(Folder(), "zipped hello");
+        QCOMPARE(RowNamed(w, "member.txt"), -1);
+        QCOMPARE(w.Messages.size(), std::size_t{1});
+        QCOMPARE(w.Messages[0].Text,
+                 QString::fromStdString("Unable to search ZIP " + Path("pack.zip")));
     }
 
     // ---- Keys ---------------------------------------------------------------
