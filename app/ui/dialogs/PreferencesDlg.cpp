@@ -100,7 +100,7 @@ QWidget* TPreferencesDlg::MakeOptionsSheet() {
     column->addWidget(ShowDlgOnStart);
     column->addWidget(ExitConfirm);
 
-    // The numbers that bound a search, one row each: label, field, note.
+    // The numbers a search runs with, one row each: label, field, note.
     auto* limits = new QGridLayout;
     int limitRow = 0;
     const auto addLimit = [&](QSpinBox* field, const QString& caption, const QString& note) {
