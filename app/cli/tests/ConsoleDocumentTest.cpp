@@ -215,6 +215,31 @@ TEST(ConsoleDocument, HtmlIsNotCutByTheRecordMemoryLimit) {
     EXPECT_NE(document.find(">50000:</FONT>"), std::string::npos);
 }
 
+// The body grows while the search runs: when the temporary folder lies in
+// the tree searched, the body is left out with a log line, as an output
+// file of the search is, instead of being read as it grows.
+TEST(ConsoleDocument, HtmlBodyInsideTheSearchIsNotReadBack) {
+    TestFolder dir;
+    ::mkdir((dir / "tmp").c_str(), 0700);
+    std::string text;
+    for (int n = 0; n < 2000; ++n)
+        text += "one " + std::to_string(n) + "\n";
+    dir.Write("f.txt", text);
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        const TResult r = RunCli({"--html", dir / "out.html", "-j", threads, "-r+", "one", "*.*",
+                                  dir / "f.txt", dir / "tmp"},
+                                 dir.Path, {"TMPDIR=" + dir / "tmp"}, 60);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_TRUE(std::regex_search(
+            r.Err, std::regex("Skipped: [^\n]*/lintrove-[A-Za-z0-9]{6}/[^\n/]*\\.body, input "
+                              "file is also the output\n")))
+            << r.Err;
+        const std::string document = ReadBytes(dir / "out.html");
+        EXPECT_NE(document.find(": 2000 matches in 1 file."), std::string::npos);
+    }
+}
+
 // A body that cannot be written (here the file size limit, as on a full
 // disk) fails the run; the file named keeps what it held.
 TEST(ConsoleDocument, HtmlBodyThatCannotBeWrittenLeavesNoPartialDocument) {
