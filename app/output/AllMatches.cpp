@@ -23,8 +23,7 @@ bool WriteAllMatches(THTMLWin& win, const std::vector<const TFileData*>& files,
 }
 
 TAllMatchesBody::TAllMatchesBody(THTMLWin& win, int window)
-    : Win(win), Window(window > 0 ? window : 0), Before(static_cast<std::size_t>(Window)),
-      BeforeNumbers(static_cast<std::size_t>(Window)) {}
+    : Win(win), Window(window > 0 ? window : 0), Before(static_cast<std::size_t>(Window)) {}
 
 bool TAllMatchesBody::Begin() {
     Current = nullptr;
@@ -43,8 +42,7 @@ void TAllMatchesBody::BeginFile(const TFileData& file) {
     Current = &file;
     LastMatch = 0;
     GapSeen = false;
-    BeforeFirst = 0;
-    BeforeCount = 0;
+    Before.Clear();
 }
 
 bool TAllMatchesBody::FileLine(const TFileData& file, std::string_view line, int64_t lineNumber,
@@ -58,12 +56,9 @@ bool TAllMatchesBody::FileLine(const TFileData& file, std::string_view line, int
             // The windows of the two matches neither touch nor overlap.
             Win.WriteSeparator();
         }
-        for (std::size_t i = 0; i < BeforeCount; ++i) {
-            const std::size_t at = (BeforeFirst + i) % Before.size();
-            Win.WriteFileLine(Before[at], BeforeNumbers[at], file.FullPath, {});
-        }
-        BeforeFirst = 0;
-        BeforeCount = 0;
+        Before.Take([&](int64_t number, std::string_view text) {
+            Win.WriteFileLine(text, number, file.FullPath, {});
+        });
         Win.WriteFileLine(line, lineNumber, file.FullPath, records);
         LastMatch = lineNumber;
         GapSeen = false;
@@ -74,18 +69,7 @@ bool TAllMatchesBody::FileLine(const TFileData& file, std::string_view line, int
         return true;
     }
     if (Started && lineNumber == LastMatch + Window + 1) GapSeen = Window > 0;
-    if (Window > 0) {
-        // The oldest line gives way once Window lines are held.
-        std::size_t at = (BeforeFirst + BeforeCount) % Before.size();
-        if (BeforeCount == Before.size()) {
-            at = BeforeFirst;
-            BeforeFirst = (BeforeFirst + 1) % Before.size();
-        } else {
-            ++BeforeCount;
-        }
-        Before[at].assign(line);
-        BeforeNumbers[at] = lineNumber;
-    }
+    Before.Push(line, lineNumber);
     return false;
 }
 

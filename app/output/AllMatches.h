@@ -15,6 +15,7 @@
 #pragma once
 
 #include "output/HTMLWin.h"
+#include "output/MatchWindow.h"
 
 #include <cstdint>
 #include <functional>
@@ -75,12 +76,8 @@ private:
     // reaches back to it).
     int64_t LastMatch = 0;
     bool GapSeen = false;
-    // The last lines read that were not written, at most Window of them,
-    // oldest at BeforeFirst: the context before the next match.
-    std::vector<std::string> Before;
-    std::vector<int64_t> BeforeNumbers;
-    std::size_t BeforeFirst = 0;
-    std::size_t BeforeCount = 0;
+    // The context that may go before the next match.
+    TLinesBefore Before;
 };
 
 } // namespace lintrove
