@@ -71,9 +71,9 @@ private:
     const TFileData* Current = nullptr;
     bool Started = false;
     THTMLWin::TBodyMark Mark;
-    // The last line with records, and whether the line Window after its
-    // window was read (a separator is due unless the next match's window
-    // reaches back to it).
+    // The last line with records, and whether the line just past its
+    // window was read (a separator is due there, unless the next match's
+    // window reaches back to that line).
     int64_t LastMatch = 0;
     bool GapSeen = false;
     // The context that may go before the next match.
