@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -91,11 +90,15 @@ std::string KeptRecordsDocument(const std::vector<std::string>& search, int cont
     return ReadBytes(out);
 }
 
-// The private temporary folder of a process (in the paths of archive
-// members) as one name, so documents of two processes compare.
-std::string WithoutPrivateFolders(std::string document) {
-    static const std::regex folder("/[^\"<>&|]*?/lintrove-[A-Za-z0-9]{6}");
-    return std::regex_replace(document, folder, "/PRIVATE");
+// A process's private temporary folder (in the paths of archive members)
+// as one name, so documents of two processes compare: the one folder
+// "base/lintrove-" and six characters, or the folder itself.
+std::string WithoutPrivateFolder(std::string document, const std::string& folder,
+                                 std::size_t unique = 0) {
+    for (std::size_t at = document.find(folder); at != std::string::npos;
+         at = document.find(folder, at))
+        document.replace(at, folder.size() + unique, "PRIVATE");
+    return document;
 }
 
 // Where two documents first differ, with the text around it.
@@ -180,9 +183,11 @@ TEST(ConsoleDocument, HtmlWrittenAsFoundIsTheDocumentOfTheKeptRecords) {
         args.insert(args.end(), search.begin(), search.end());
         const TResult r = RunCli(args, tree.Path, {"TMPDIR=" + tree / "tmp"});
         ASSERT_EQ(r.Status, 0) << r.Err;
-        const std::string written = WithoutPrivateFolders(ReadBytes(tree / "written.htm"));
+        const std::string written =
+            WithoutPrivateFolder(ReadBytes(tree / "written.htm"), tree / "tmp/lintrove-", 6);
         const std::string kept =
-            WithoutPrivateFolders(KeptRecordsDocument(search, c.Context, c.Zip, tree / "kept.htm"));
+            WithoutPrivateFolder(KeptRecordsDocument(search, c.Context, c.Zip, tree / "kept.htm"),
+                                 lintrove::PrivateTempFolder());
         ASSERT_NE(kept.find("one"), std::string::npos);
         EXPECT_TRUE(written == kept) << FirstDifference(written, kept);
     }
@@ -231,10 +236,11 @@ TEST(ConsoleDocument, HtmlBodyInsideTheSearchIsNotReadBack) {
                                   dir / "f.txt", dir / "tmp"},
                                  dir.Path, {"TMPDIR=" + dir / "tmp"}, 60);
         EXPECT_EQ(r.Status, 0) << r.Err;
-        EXPECT_TRUE(std::regex_search(
-            r.Err, std::regex("Skipped: [^\n]*/lintrove-[A-Za-z0-9]{6}/[^\n/]*\\.body, input "
-                              "file is also the output\n")))
-            << r.Err;
+        const std::string skipped = "Skipped: " + dir / "tmp/lintrove-";
+        const std::size_t at = r.Err.find(skipped);
+        ASSERT_NE(at, std::string::npos) << r.Err;
+        const std::string line = r.Err.substr(at, r.Err.find('\n', at) - at);
+        EXPECT_NE(line.find(".body, input file is also the output"), std::string::npos) << line;
         const std::string document = ReadBytes(dir / "out.html");
         EXPECT_NE(document.find(": 2000 matches in 1 file."), std::string::npos);
     }
