@@ -28,7 +28,9 @@ void TConsoleHost::SetRunState(int runState) {
 }
 
 void TConsoleHost::AddFileRow(TFileData* record) {
-    if (record) Output.WriteRow(*record);
+    if (!record) return;
+    Output.WriteRow(*record);
+    if (Document) Document->FileListed(*record);
 }
 
 void TConsoleHost::WriteMessageLine(const std::string& text) {

@@ -9,6 +9,7 @@
 // standard error gets none of it.
 #pragma once
 
+#include "cli/ConsoleDocument.h"
 #include "cli/ConsoleOutput.h"
 #include "engine/SearchHost.h"
 #include "model/SearchStats.h"
@@ -35,6 +36,10 @@ public:
     // held.
     void KeepRecords(bool keep) { Keep = keep; }
 
+    // The document of --html, written as the search finds: it takes the
+    // files' lines and hears of every listed file.
+    void SetDocument(TConsoleDocument* document) { Document = document; }
+
     // A message was shown (a folder that could not be searched ...).
     bool ErrorShown() const { return Errors > 0; }
     const std::string& DetailsText(int panel) const { return Details[panel == 0 ? 0 : 1]; }
@@ -53,15 +58,21 @@ public:
     // Stop comes from a signal straight into the engine's flag; there are
     // no events to handle.
     bool PumpsEvents() const override { return false; }
-    bool NeedsRecords() const override { return Keep || Output.NeedsRecords(); }
+    bool NeedsRecords() const override {
+        return Keep || Output.NeedsRecords() || Document != nullptr;
+    }
     bool KeepsResults() const override { return Keep; }
-    TRecordSink* RecordSink() override { return Output.LineSink(); }
+    TRecordSink* RecordSink() override {
+        if (Document) return Document;
+        return Output.LineSink();
+    }
 
 private:
     void DrawProgress();
     void EraseProgress();
 
     TConsoleOutput& Output;
+    TConsoleDocument* Document = nullptr;
     std::FILE* ErrorOut;
     bool Progress;
     const TSearchStats* Stats = nullptr;

@@ -166,25 +166,16 @@ void TConsoleOutput::BeginFile(const TFileData& file) {
     Path = Shown(ShownPath(file));
     LastWritten = 0;
     AfterLeft = 0;
-    BeforeFirst = 0;
-    BeforeCount = 0;
-    if (Before.size() != static_cast<std::size_t>(Context)) {
-        Before.assign(static_cast<std::size_t>(Context), std::string());
-        BeforeNumbers.assign(static_cast<std::size_t>(Context), 0);
-    }
+    Before.Reset(static_cast<std::size_t>(Context));
 }
 
 bool TConsoleOutput::FileLine(const TFileData&, std::string_view line, int64_t lineNumber,
                               std::span<const TMatch> records) {
     if (!records.empty()) {
-        // The lines before it that were not written, oldest first: they
-        // follow each other up to this one.
-        for (std::size_t i = 0; i < BeforeCount; ++i) {
-            const std::size_t at = (BeforeFirst + i) % Before.size();
-            WriteLine(BeforeNumbers[at], Before[at], '-');
-        }
-        BeforeFirst = 0;
-        BeforeCount = 0;
+        // The lines before it that were not written: they follow each
+        // other up to this one.
+        Before.Take(
+            [this](int64_t number, std::string_view text) { WriteLine(number, text, '-'); });
         WriteLine(lineNumber, line, ':');
         AfterLeft = Context;
         return AfterLeft > 0;
@@ -193,18 +184,7 @@ bool TConsoleOutput::FileLine(const TFileData&, std::string_view line, int64_t l
         WriteLine(lineNumber, line, '-');
         return --AfterLeft > 0;
     }
-    if (Context > 0) {
-        // The oldest line gives way once Context lines are held.
-        std::size_t at = (BeforeFirst + BeforeCount) % Before.size();
-        if (BeforeCount == Before.size()) {
-            at = BeforeFirst;
-            BeforeFirst = (BeforeFirst + 1) % Before.size();
-        } else {
-            ++BeforeCount;
-        }
-        Before[at].assign(line);
-        BeforeNumbers[at] = lineNumber;
-    }
+    Before.Push(line, lineNumber);
     return false;
 }
 

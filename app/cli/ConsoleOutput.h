@@ -21,6 +21,7 @@
 #include "engine/RecordSink.h"
 #include "model/FileData.h"
 #include "model/Shell.h"
+#include "output/MatchWindow.h"
 
 #include <cstdio>
 #include <string>
@@ -95,14 +96,11 @@ private:
     // --lines, for the file whose lines come: its path as shown, the last
     // line written (0: none yet), the context lines still to write after
     // the last match, and the last lines read that were not written (at
-    // most Context, oldest at BeforeFirst), to go before the next match.
+    // most Context), to go before the next match.
     std::string Path;
     int64_t LastWritten = 0;
     int64_t AfterLeft = 0;
-    std::vector<std::string> Before;
-    std::vector<int64_t> BeforeNumbers;
-    std::size_t BeforeFirst = 0;
-    std::size_t BeforeCount = 0;
+    TLinesBefore Before;
     bool OutputIsFile = false;
     dev_t OutputDevice = 0;
     ino_t OutputInode = 0;

@@ -23,6 +23,7 @@
 //
 // Every start first finishes or undoes the in-place rewrites a killed run
 // left unfinished, and says so on standard error.
+#include "cli/ConsoleDocument.h"
 #include "cli/ConsoleHost.h"
 #include "cli/ConsoleOptions.h"
 #include "cli/ConsoleOutput.h"
@@ -118,9 +119,10 @@ bool Readable(const std::string& path) {
     return regular;
 }
 
-// The all-matches document of the listed files, copied to fileName whole:
-// the size limit of the window's viewer does not apply to a file written
-// for the user. False with error set when it could not be written.
+// The all-matches document of the listed files and their kept records,
+// copied to fileName whole: the size limit of the window's viewer does not
+// apply to a file written for the user. False with error set when it could
+// not be written.
 bool WriteHtml(const TFileList& list, const std::string& description, int context,
                const std::atomic<bool>& stop, const std::string& fileName, std::string& error) {
     TConsoleViewHost viewHost(context, stop);
@@ -343,7 +345,17 @@ int Run(const std::vector<std::string>& params) {
     engine.Threads = options.Threads;
     engine.RecordMemoryLimit = stored.RecordMemoryLimitBytes();
     host.AttachStats(&stats);
-    host.KeepRecords(options.Mode == TOutputMode::Html || options.Replace);
+    // The document is written as the search finds, keeping no records,
+    // unless the replace run keeps them anyway: it is then written from
+    // them after the search.
+    std::unique_ptr<TConsoleDocument> document;
+    if (options.Mode == TOutputMode::Html && !options.Replace) {
+        document = std::make_unique<TConsoleDocument>(options.Context, engine.StopRequested);
+        if (!document->Begin())
+            return Fail("Unable to write the results document to " + options.HtmlFile);
+        host.SetDocument(document.get());
+    }
+    host.KeepRecords(options.Replace);
     TZipSearch zipSearch;
     zipSearch.ExtractLimit = zipExtractLimit;
     engine.SetZipSearcher(&zipSearch);
@@ -365,8 +377,11 @@ int Run(const std::vector<std::string>& params) {
     // what it kept; its log line said where it stopped.
     if (options.Mode == TOutputMode::Html && (stats.Completed || engine.RecordLimitReached)) {
         std::string htmlError;
-        if (!WriteHtml(list, host.DetailsText(0), options.Context, engine.StopRequested,
-                       options.HtmlFile, htmlError)) {
+        const bool htmlWritten =
+            document ? document->Write(host.DetailsText(0), options.HtmlFile, htmlError)
+                     : WriteHtml(list, host.DetailsText(0), options.Context, engine.StopRequested,
+                                 options.HtmlFile, htmlError);
+        if (!htmlWritten) {
             StopFlag = nullptr;
             return Fail(htmlError);
         }

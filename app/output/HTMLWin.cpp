@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view DocumentPrefix = "~lt";
 constexpr std::string_view DocumentSuffix = ".htm";
+constexpr std::string_view BodySuffix = ".body";
 constexpr std::string_view StyleSheetName = "style.css";
 constexpr std::string_view DocumentTitle = "Lintrove " LINTROVE_PRODUCT_VERSION " Output";
 
@@ -209,13 +210,104 @@ private:
 
 } // namespace
 
+// The lines of a document written to a descriptor exactly as the document
+// file writes them: every LF inside a line as CR LF, and CR LF after the
+// line. Buffered; the first failed write is remembered and the rest is
+// dropped.
+class TDocumentLines {
+public:
+    // owned: the descriptor is closed with this object.
+    TDocumentLines(int fd, bool owned) : Fd(fd), Owned(owned) { Buffer.reserve(BufferSize); }
+    ~TDocumentLines() { Close(); }
+    TDocumentLines(const TDocumentLines&) = delete;
+    TDocumentLines& operator=(const TDocumentLines&) = delete;
+
+    bool WriteLine(std::string_view text) {
+        for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
+            Append(text.substr(0, lf));
+            Append("\r\n");
+            text.remove_prefix(lf + 1);
+        }
+        Append(text);
+        Append("\r\n");
+        return !Failed;
+    }
+    // Bytes written so far, the buffered ones included.
+    int64_t Position() const { return Flushed + static_cast<int64_t>(Buffer.size()); }
+    // Drops every byte after position (at most Position()).
+    bool RollBack(int64_t position) {
+        if (Failed) return false;
+        if (position >= Flushed) {
+            Buffer.resize(static_cast<std::size_t>(position - Flushed));
+            return true;
+        }
+        Buffer.clear();
+        if (::ftruncate(Fd, position) != 0 || ::lseek(Fd, position, SEEK_SET) != position)
+            Failed = true;
+        else
+            Flushed = position;
+        return !Failed;
+    }
+    // Appends everything that can be read from in.
+    bool CopyFrom(int in) {
+        if (!Flush()) return false;
+        std::vector<char> block(CopyBlock);
+        for (;;) {
+            const ssize_t n = ::read(in, block.data(), block.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            if (!WriteAll(Fd, block.data(), static_cast<std::size_t>(n))) {
+                Failed = true;
+                return false;
+            }
+            Flushed += n;
+        }
+    }
+    bool Flush() {
+        if (Failed) return false;
+        if (!Buffer.empty()) {
+            if (!WriteAll(Fd, Buffer.data(), Buffer.size())) Failed = true;
+            Flushed += static_cast<int64_t>(Buffer.size());
+            Buffer.clear();
+        }
+        return !Failed;
+    }
+    // Flushes, and closes an owned descriptor; false when anything was lost.
+    bool Close() {
+        if (Fd < 0) return !Failed;
+        bool ok = Flush();
+        if (Owned && ::close(Fd) != 0) ok = false;
+        Fd = -1;
+        return ok;
+    }
+
+private:
+    static constexpr std::size_t BufferSize = 1 << 16;
+    static constexpr std::size_t CopyBlock = 1 << 20;
+
+    void Append(std::string_view piece) {
+        if (Failed) return;
+        Buffer.append(piece);
+        if (Buffer.size() >= BufferSize) Flush();
+    }
+
+    int Fd;
+    bool Owned;
+    bool Failed = false;
+    int64_t Flushed = 0; // bytes written to the descriptor
+    std::string Buffer;
+};
+
 THTMLWin::THTMLWin(THTMLViewer* viewer, TViewHost* host) : Viewer(viewer), Host(host) {
     LoadSettings();
 }
 
 THTMLWin::~THTMLWin() {
     CloseOutFile();
+    Body.reset();
     if (!DocFileName.empty()) ::unlink(DocFileName.c_str());
+    if (!BodyName.empty()) ::unlink(BodyName.c_str());
     SaveSettings();
 }
 
@@ -232,6 +324,7 @@ void THTMLWin::ClearView() {
 
 void THTMLWin::BeginDocument() {
     CloseOutFile();
+    Body.reset();
     // One name per window, kept for the window's life: it is reserved in the
     // private folder (so no other window or process takes it), and every new
     // document of the window overwrites the last one.
@@ -243,7 +336,10 @@ void THTMLWin::BeginDocument() {
     LinesOpen = false;
     OutFile = std::make_unique<TOpenFile>(DocFileName);
     Complete = !DocFileName.empty() && OutFile->IsOpen();
+    WriteHead();
+}
 
+void THTMLWin::WriteHead() {
     const std::string folder = Host ? Host->ProgramFolder() : ExecutableFolder();
     std::string head = "<HTML><HEAD><TITLE>";
     head += DocumentTitle;
@@ -251,6 +347,61 @@ void THTMLWin::BeginDocument() {
     head += EncodeLinkPath(JoinPath(folder, std::string(StyleSheetName)));
     head += "\"></HEAD><BODY>";
     WriteText(head);
+}
+
+bool THTMLWin::BeginBody() {
+    CloseOutFile();
+    Body.reset();
+    if (!BodyName.empty()) ::unlink(BodyName.c_str());
+    BodyName = UniqueTempFile(std::string(DocumentPrefix), std::string(BodySuffix));
+    CharsWritten = 0;
+    LinesOpen = false;
+    AnchorLines = false;
+    Complete = false;
+    if (BodyName.empty()) return false;
+    const int fd = ::open(BodyName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    Body = std::make_unique<TDocumentLines>(fd, true);
+    Complete = true;
+    return true;
+}
+
+THTMLWin::TBodyMark THTMLWin::BodyMark() const {
+    return {Body ? Body->Position() : 0, CharsWritten};
+}
+
+void THTMLWin::RollBackBody(const TBodyMark& mark) {
+    if (!Body) return;
+    if (!Body->RollBack(mark.Bytes)) Complete = false;
+    CharsWritten = mark.Chars;
+    LinesOpen = false;
+}
+
+void THTMLWin::EndBody() {
+    if (!Body) return;
+    if (!Body->Close()) Complete = false;
+    Body.reset();
+}
+
+bool THTMLWin::SaveBodyDocument(const std::string& destination, const std::string& title,
+                                const std::string& subtitle) {
+    if (Body || OutFile || BodyName.empty() || !Complete) return false;
+    const int in = ::open(BodyName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const bool ok = ReplaceFileAtomically(destination, [&](int out) {
+        // The writers write to the destination while it is formed.
+        Body = std::make_unique<TDocumentLines>(out, false);
+        WriteHead();
+        WriteTitle(title, subtitle);
+        const bool copied = Body->CopyFrom(in);
+        WriteText("</BODY></HTML>");
+        const bool written = Body->Close() && copied;
+        Body.reset();
+        return written;
+    });
+    Body.reset();
+    ::close(in);
+    return ok;
 }
 
 void THTMLWin::WriteText(std::string_view text) {
@@ -266,7 +417,11 @@ void THTMLWin::WriteText(std::string_view text) {
         text = replaced;
     }
     CharsWritten += static_cast<int64_t>(text.size());
-    if (OutFile && !OutFile->WriteLine(text)) Complete = false;
+    if (Body) {
+        if (!Body->WriteLine(text)) Complete = false;
+    } else if (OutFile && !OutFile->WriteLine(text)) {
+        Complete = false;
+    }
 }
 
 std::string THTMLWin::EscapeHtml(std::string_view text) {
@@ -384,15 +539,25 @@ void THTMLWin::WriteFileFooter(const std::string& message) {
 
 void THTMLWin::WriteFileLine(std::string_view line, int64_t lineNumber, const std::string& path,
                              int64_t matchIndex, const TMatchList& matches) {
+    const int64_t first = matchIndex < 0 ? 0 : matchIndex;
+    int64_t last = first;
+    while (last < matches.Count() && matches[last].LineNumber == lineNumber)
+        ++last;
+    WriteFileLine(line, lineNumber, path,
+                  first < last ? std::span<const TMatch>(&matches[first],
+                                                         static_cast<std::size_t>(last - first))
+                               : std::span<const TMatch>());
+}
+
+void THTMLWin::WriteFileLine(std::string_view line, int64_t lineNumber, const std::string& path,
+                             std::span<const TMatch> lineMatches) {
     if (!ShowFileContents) return;
     const std::string number = FormatLineNumber(lineNumber);
     TLineText shown(line);
     std::string text;
     int64_t pos = 1;
     bool matched = false;
-    for (int64_t i = matchIndex < 0 ? 0 : matchIndex;
-         i < matches.Count() && matches[i].LineNumber == lineNumber; ++i) {
-        const TMatch& match = matches[i];
+    for (const TMatch& match : lineMatches) {
         if (!ShowMatchesOnly) {
             text += shown.Piece(pos, match.StartPos - pos);
             text +=

@@ -18,6 +18,11 @@
 // private temporary folder; it stays on disk between documents (the browser
 // command and the HTML export read it) and is deleted with the window.
 //
+// A body alone (BeginBody ... EndBody) is the file sections of a document
+// written ahead of its head and title block, to a file of its own in the
+// private folder; SaveBodyDocument then writes the whole document to the
+// user's file. Its lines are the same bytes the document file gets.
+//
 // The eight display settings are read from "RTF Data" at creation and written
 // back at destruction.
 #pragma once
@@ -28,12 +33,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace lintrove {
 
 class TOpenFile;
+class TDocumentLines;
 
 // RenderFileLines view modes.
 enum TViewKind : int {
@@ -86,6 +93,9 @@ public:
     // match that can lie on this line.
     void WriteFileLine(std::string_view line, int64_t lineNumber, const std::string& path,
                        int64_t matchIndex, const TMatchList& matches);
+    // The same with the line's own matches, left to right.
+    void WriteFileLine(std::string_view line, int64_t lineNumber, const std::string& path,
+                       std::span<const TMatch> lineMatches);
     // The gap after a window of context lines.
     void WriteSeparator();
     void WriteMessage(const std::string& text);
@@ -104,6 +114,31 @@ public:
     // Copies the document to destination, replacing a file there.
     bool SaveCopy(const std::string& destination) const;
 
+    // A place in a body: its bytes and its characters (line ends not counted).
+    struct TBodyMark {
+        int64_t Bytes = 0;
+        int64_t Chars = 0;
+    };
+    // Starts a body in place of a document: the writers from now on write
+    // file sections, and nothing else, to a new body file. Lines get no
+    // anchors: the document the body goes into has a subtitle. False when
+    // the file cannot be made.
+    bool BeginBody();
+    // Where the body stands between two sections, and the return to such a
+    // place: everything written after it is dropped (a section begun for a
+    // file that turns out not to be listed).
+    TBodyMark BodyMark() const;
+    void RollBackBody(const TBodyMark& mark);
+    // Closes the body; DocumentComplete tells whether all of it was written.
+    void EndBody();
+    std::string BodyFileName() const { return BodyName; }
+    // Writes destination as the head, the title block (WriteTitle), the
+    // closed body and the end, replacing a file there only once all of it is
+    // written (SaveCopy's rule). False when the body is not complete or the
+    // file could not be written.
+    bool SaveBodyDocument(const std::string& destination, const std::string& title,
+                          const std::string& subtitle);
+
     // Writes one file's section: kind is a TViewKind; quiet: no progress
     // updates. False when the user stopped it (AbortLoad).
     bool RenderFileLines(const TFileData& file, int kind, bool quiet);
@@ -120,11 +155,15 @@ public:
 
 private:
     void CloseOutFile();
+    // The document's head, up to and with the body's start tag.
+    void WriteHead();
 
     THTMLViewer* Viewer;
     TViewHost* Host;
-    std::unique_ptr<TOpenFile> OutFile; // open between BeginDocument and EndDocument
-    std::string DocFileName;            // formed once, reused by every document of the window
+    std::unique_ptr<TOpenFile> OutFile;   // open between BeginDocument and EndDocument
+    std::string DocFileName;              // formed once, reused by every document of the window
+    std::unique_ptr<TDocumentLines> Body; // open between BeginBody and EndBody
+    std::string BodyName;                 // the last body's file, deleted with the window
     bool AnchorLines = false;
     bool LinesOpen = false; // a file header opened the block of its lines
     int64_t CharsWritten = 0;

@@ -1,10 +1,7 @@
 // ConsoleLinesTest.cpp - the lines of --lines written as the search finds
 // them are the lines written from a file's kept records (a worker's, given
-// again when the file is delivered), and the record memory limit of the
-// stored settings bounds what the document keeps.
+// again when the file is delivered).
 #include "ConsoleRun.h"
-#include "model/Match.h"
-#include "model/ProgramData.h"
 #include "support/TestFolder.h"
 #include "support/TestZip.h"
 
@@ -130,35 +127,6 @@ TEST(ConsoleLines, FileWithMoreRecordsThanAWorkerKeepsIsWrittenTheSame) {
         EXPECT_EQ(r.Status, 0) << r.Err;
         EXPECT_TRUE(r.Out == expected) << "output differs (" << r.Out.size() << " bytes)";
     }
-}
-
-// The document keeps the records the stored limit allows: the file is in it
-// with the matches up to the limit, standard error says where the search
-// stopped, and the exit status says it was not done as asked.
-TEST(ConsoleLines, StoredRecordLimitStopsTheSearchWithALogLine) {
-    TestFolder dir;
-    std::string text;
-    for (int n = 0; n < 50000; ++n)
-        text += "a\n";
-    dir.Write("f.txt", text);
-    {
-        ::setenv("LINTROVE_HOME", dir.Path.c_str(), 1);
-        lintrove::TProgramData settings;
-        settings.SetDefaults();
-        settings.RecordMemoryLimitMB = 1;
-        settings.WriteSettings();
-        ::unsetenv("LINTROVE_HOME");
-    }
-    const std::string kept = std::to_string((1 << 20) / sizeof(lintrove::TMatch));
-    const TResult r =
-        RunCli({"--html", dir / "out.html", "-v", "QZQ", "*.txt", dir.Path}, dir.Path);
-    EXPECT_EQ(r.Status, 2);
-    EXPECT_NE(r.Err.find("Not kept: " + dir / "f.txt" + ", matches after line " + kept +
-                         " (record memory limit of 1 MB reached, search stopped)\n"),
-              std::string::npos)
-        << r.Err;
-    const std::string document = ReadBytes(dir / "out.html");
-    EXPECT_NE(document.find(": " + kept + " matches in 1 file."), std::string::npos);
 }
 
 // Standard output redirected into a file of the search: its lines would grow

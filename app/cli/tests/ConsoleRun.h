@@ -25,8 +25,11 @@ using lintrove::testing::ReadBytes;
 // Runs lintrove with args in folder cwd; extraEnv entries are "NAME=value".
 // With a limit (seconds), a run still going then is killed and its Status
 // is -1, so a test of something that must not hang cannot hang itself.
+// With fileSize (bytes), a write past that size in any file fails as on a
+// full disk (EFBIG, the signal ignored).
 inline TResult RunCli(const std::vector<std::string>& args, const std::string& cwd,
-                      const std::vector<std::string>& extraEnv = {}, int limit = 0) {
+                      const std::vector<std::string>& extraEnv = {}, int limit = 0,
+                      rlim_t fileSize = 0) {
     const std::string outPath = cwd + "/.stdout";
     const std::string errPath = cwd + "/.stderr";
     const pid_t pid = fork();
@@ -40,8 +43,10 @@ inline TResult RunCli(const std::vector<std::string>& args, const std::string& c
         dup2(err, 2);
         // A run that goes wrong (say, one that searches its own output) is
         // ended at 1 GiB written to one file, before it fills the disk.
-        const rlimit fileSize{rlim_t(1) << 30, rlim_t(1) << 30};
-        setrlimit(RLIMIT_FSIZE, &fileSize);
+        const rlim_t most = fileSize > 0 ? fileSize : rlim_t(1) << 30;
+        const rlimit sizeLimit{most, most};
+        setrlimit(RLIMIT_FSIZE, &sizeLimit);
+        if (fileSize > 0) signal(SIGXFSZ, SIG_IGN);
         // The program's settings live in the test's folder, never the user's.
         setenv("LINTROVE_HOME", cwd.c_str(), 1);
         for (const std::string& entry : extraEnv)
