@@ -69,9 +69,11 @@ std::multiset<std::string> Split(const std::string& out, bool rowEnds) {
     return rows;
 }
 
+// The search is for the whole word "x": the run's own .stderr lies in the
+// searched folder and may name that folder, whose random name can hold an x.
 TEST_F(ConsoleRows, NullEndsEveryPathSoAnyNameReadsBack) {
     const auto expect = [&](const std::string& mode, auto rowOf, bool rowEnds) {
-        const TResult result = RunCli({mode, "--null", "-r-", "x", "*"}, Tree.Path);
+        const TResult result = RunCli({mode, "--null", "-r-", "-w", "x", "*"}, Tree.Path);
         ASSERT_EQ(result.Status, 0) << mode << result.Err;
         std::multiset<std::string> rows;
         for (const std::string& name : HardNames)
@@ -86,7 +88,7 @@ TEST_F(ConsoleRows, NullEndsEveryPathSoAnyNameReadsBack) {
         "--lines", [&](const std::string& n) { return P(n) + '\0' + "1:x\n"; }, true);
 
     // --list: the name and the folder each end with a NUL instead of a tab.
-    const TResult list = RunCli({"--list", "--null", "-r-", "x", "*"}, Tree.Path);
+    const TResult list = RunCli({"--list", "--null", "-r-", "-w", "x", "*"}, Tree.Path);
     ASSERT_EQ(list.Status, 0) << list.Err;
     std::multiset<std::string> names;
     std::istringstream rows(list.Out);
