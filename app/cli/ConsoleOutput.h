@@ -68,6 +68,8 @@ public:
 
     // --lines: each matching line and the lines of context around it.
     bool Refuses(const TFileData& file) const override;
+    // Only with context: the lines before a match.
+    bool WantsLinesWithoutRecords() const override { return Context > 0; }
     void BeginFile(const TFileData& file) override;
     bool FileLine(const TFileData& file, std::string_view line, int64_t lineNumber,
                   std::span<const TMatch> records) override;

@@ -371,6 +371,8 @@ int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
     TRecordSink* const sink = control.Sink;
     TMatchList lineMatches;
     bool scanning = true; // false: only the lines the sink still wants
+    const bool everyLine = sink && sink->WantsLinesWithoutRecords();
+    bool wantsMore = false; // the sink asked for the lines after the last one
     if (sink) sink->BeginFile(record);
     for (;;) {
         if (stopFlag != nullptr && stopFlag->load(std::memory_order_relaxed)) break;
@@ -382,7 +384,7 @@ int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
             continue;
         }
         TMatchList& into = sink ? lineMatches : matches;
-        if (sink) lineMatches.ClearAll();
+        if (sink && !lineMatches.Empty()) lineMatches.ClearAll();
         if (may) {
             count += scanner.ScanLine(line, lineNumber, into, scratch, true);
         } else {
@@ -391,8 +393,7 @@ int64_t ScanFile(const TFileData& record, TProbedFile& probed, const TLineScanne
             into.Add(TMatch(lineNumber, length, 1, length + 1));
             ++count;
         }
-        bool wantsMore = false;
-        if (sink) {
+        if (sink && (everyLine || wantsMore || !lineMatches.Empty())) {
             for (const TMatch& match : lineMatches)
                 matches.Add(match);
             wantsMore =

@@ -31,6 +31,11 @@ public:
     // before the file is searched; such a file has no records and its
     // delivery writes a log line instead.
     virtual bool Refuses(const TFileData&) const { return false; }
+    // Whether a line without records is wanted when no earlier FileLine
+    // asked for the lines after it (the lines before a match, for context).
+    // A sink answering false gets only the lines with records and the lines
+    // it asked for after them, which saves a call per line of a file.
+    virtual bool WantsLinesWithoutRecords() const { return true; }
     // Before the first line of file.
     virtual void BeginFile(const TFileData& file) = 0;
     // Line lineNumber of file as the reader gives it (no line end) with the
