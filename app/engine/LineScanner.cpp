@@ -425,8 +425,9 @@ void ReplayRecords(const TFileData& record, TRecordSink& sink, const std::atomic
     sink.BeginFile(record);
     TOpenFile& file = *opened;
     const TMatchList& matches = record.Matches;
-    const int count = matches.Count();
-    int k = 0;
+    const int64_t count = matches.Count();
+    const bool everyLine = sink.WantsLinesWithoutRecords();
+    int64_t k = 0;
     bool wantsMore = false;
     std::string_view line;
     for (int64_t n = 1; k < count || wantsMore; ++n) {
@@ -435,9 +436,10 @@ void ReplayRecords(const TFileData& record, TRecordSink& sink, const std::atomic
         // given with none.
         while (k < count && matches[k].LineNumber < n)
             ++k;
-        const int first = k;
+        const int64_t first = k;
         while (k < count && matches[k].LineNumber == n)
             ++k;
+        if (first == k && !everyLine && !wantsMore) continue;
         const auto records =
             first < k
                 ? std::span<const TMatch>(&matches[first], static_cast<std::size_t>(k - first))
