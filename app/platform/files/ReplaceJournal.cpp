@@ -3,6 +3,7 @@
 #include "platform/files/ReplaceJournal.h"
 
 #include "platform/files/FileIO.h"
+#include "platform/files/Paths.h"
 #include "platform/files/ReplaceLock.h"
 #include "platform/persistence/ConfigFolder.h"
 
@@ -64,12 +65,6 @@ std::string Decode(const std::string& text) {
         }
     }
     return out;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The folder pinned by PinReplaceJournalFolder; empty: follow ConfigFolder.

@@ -2,6 +2,7 @@
 #include "platform/persistence/AtomicFile.h"
 
 #include "platform/files/FileIO.h"
+#include "platform/files/Paths.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,18 +22,6 @@
 
 namespace lintrove {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 mode_t CurrentUmask() {
     // Read, never set: umask() itself would change it for every thread.
@@ -137,7 +126,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int
     }
 
     const std::string folder = FolderOf(target);
-    const std::string stem = TempNameStem(NameOf(target));
+    const std::string stem = TempNameStem(BaseName(target));
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
