@@ -3,6 +3,7 @@
 
 #include "engine/RecordSink.h"
 
+#include "platform/files/FileIO.h"
 #include "platform/files/FileProbe.h"
 #include "text/CharClass.h"
 #include "text/OpenFile.h"
@@ -287,11 +288,8 @@ bool TLineScanner::FileMayMatch(const TFileData& record, const TProbedFile* prob
     }
     struct stat st {};
     if (::stat(record.FullPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
-    const int fd = ::open(record.FullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return true;
-    const bool may = FileMayHold(fd, 0, {}, Filter, block, stop);
-    ::close(fd);
-    return may;
+    const TFd fd(::open(record.FullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    return !fd.Valid() || FileMayHold(fd.Get(), 0, {}, Filter, block, stop);
 }
 
 int64_t ScanFile(const TFileData& record, const TLineScanner& scanner, const TScanControl& control,

@@ -122,10 +122,7 @@ public:
     TTempFile() = default;
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;
-    ~TTempFile() {
-        Discard();
-        if (FolderFd >= 0) ::close(FolderFd);
-    }
+    ~TTempFile() { Discard(); }
 
     // Creates the file in folder (opened here) mode 0600; false with Error
     // set when that is not possible.
@@ -154,8 +151,8 @@ public:
     // owner is the original's.
     bool Finish(const struct stat& original) {
         OwnerKept = original.st_uid == ::geteuid() && original.st_gid == ::getegid();
-        if (!OwnerKept) OwnerKept = ::fchown(Fd, original.st_uid, original.st_gid) == 0;
-        if (::fchmod(Fd, original.st_mode & 07777) != 0 || ::fsync(Fd) != 0) {
+        if (!OwnerKept) OwnerKept = ::fchown(Fd.Get(), original.st_uid, original.st_gid) == 0;
+        if (::fchmod(Fd.Get(), original.st_mode & 07777) != 0 || ::fsync(Fd.Get()) != 0) {
             Error = errno;
             return false;
         }
@@ -165,14 +162,14 @@ public:
     // Renames the finished file to target (a name in this file's folder,
     // or a path); it is then no longer removed.
     bool RenameTo(const std::string& target) {
-        return RenameAt(target.find('/') == std::string::npos ? FolderFd : AT_FDCWD, target);
+        return RenameAt(target.find('/') == std::string::npos ? FolderFd.Get() : AT_FDCWD, target);
     }
     bool RenameAt(int folderFd, const std::string& name) {
-        if (::renameat(FolderFd, Name.c_str(), folderFd, name.c_str()) != 0) {
+        if (::renameat(FolderFd.Get(), Name.c_str(), folderFd, name.c_str()) != 0) {
             Error = errno;
             return false;
         }
-        SyncFolder(folderFd == AT_FDCWD ? FolderFd : folderFd);
+        SyncFolder(folderFd == AT_FDCWD ? FolderFd.Get() : folderFd);
         Release();
         return true;
     }
@@ -181,12 +178,12 @@ public:
     void Keep() { Release(); }
 
     void Discard() {
-        if (!Name.empty()) ::unlinkat(FolderFd, Name.c_str(), 0);
+        if (!Name.empty()) ::unlinkat(FolderFd.Get(), Name.c_str(), 0);
         Release();
     }
 
-    int Fd = -1;
-    int FolderFd = -1;
+    TFd Fd;
+    TFd FolderFd;
     std::string Name; // in FolderFd; empty once given its final name or kept
     std::string Path; // folder + "/" + Name, for reports
     int Error = 0;
@@ -195,8 +192,7 @@ public:
 private:
     bool CreateIn(int folderFd, const std::string& folder, const std::string& name) {
         Release();
-        if (FolderFd >= 0) ::close(FolderFd);
-        FolderFd = folderFd;
+        FolderFd.Reset(folderFd);
         static constexpr char Letters[] =
             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         static thread_local std::mt19937 random{std::random_device{}()};
@@ -204,9 +200,9 @@ private:
             std::string candidate = TempNameStem(name) + ".lintrove-";
             for (std::size_t i = 0; i < ReplaceTempUniqueChars; ++i)
                 candidate += Letters[random() % (sizeof Letters - 1)];
-            const int fd = ::openat(FolderFd, candidate.c_str(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (fd < 0) {
+            TFd fd(::openat(FolderFd.Get(), candidate.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+            if (!fd.Valid()) {
                 if (errno == EEXIST) continue;
                 Error = errno;
                 return false;
@@ -215,12 +211,10 @@ private:
             // creation and the lock, the file is made again. (Where the file
             // system keeps no locks, a sweep never removes anything.)
             struct stat st {};
-            if (LockForReplace(fd, 0) == TLockResult::Busy || ::fstat(fd, &st) != 0 ||
-                !NamesFile(FolderFd, candidate, st)) {
-                ::close(fd);
+            if (LockForReplace(fd.Get(), 0) == TLockResult::Busy || ::fstat(fd.Get(), &st) != 0 ||
+                !NamesFile(FolderFd.Get(), candidate, st))
                 continue;
-            }
-            Fd = fd;
+            Fd = std::move(fd);
             Name = candidate;
             Path = JoinPath(folder, candidate);
             return true;
@@ -230,8 +224,7 @@ private:
     }
 
     void Release() {
-        if (Fd >= 0) ::close(Fd);
-        Fd = -1;
+        Fd.Reset();
         Name.clear();
     }
 };
@@ -778,7 +771,7 @@ bool TReplaceEngine::TFileReplace::WriteChangedCopy() {
     if (!Preview && !CreateSideCopy()) return false;
     TRawLineReader reader(In.Get());
     const bool undoing = Engine.Undo != nullptr;
-    TCopyWriter writer(Preview ? -1 : Copy.Fd, undoing);
+    TCopyWriter writer(Preview ? -1 : Copy.Fd.Get(), undoing);
     TContentHash originalHash;
     TPreviewPiece shown;
     const TMatchList& matches = File.Matches;
@@ -950,7 +943,7 @@ bool TReplaceEngine::TFileReplace::MakeBackup() {
     int error = 0;
     if (!Backup.Create(DirName(BackupName), BaseName(BackupName)))
         return Refuse(BackupFailedText(Backup.Error));
-    if (!CopyContents(In.Get(), Backup.Fd, error)) return Refuse(BackupFailedText(error));
+    if (!CopyContents(In.Get(), Backup.Fd.Get(), error)) return Refuse(BackupFailedText(error));
     if (!Backup.Finish(Read)) return Refuse(BackupFailedText(Backup.Error));
     if (!Backup.RenameTo(BaseName(BackupName))) return Refuse(BackupFailedText(Backup.Error));
     return true;
@@ -969,8 +962,8 @@ bool TReplaceEngine::TFileReplace::MakeSafetyCopy() {
         if (!Safety.Create(ReplaceJournalFolder(), TargetName))
             return Refuse(NotPerformedText(SafetyCopyNotMadeText, Safety.Error));
     }
-    if (!CopyContents(In.Get(), Safety.Fd, error) || ::fsync(Safety.Fd) != 0 ||
-        ::fstat(Safety.Fd, &safetyStat) != 0)
+    if (!CopyContents(In.Get(), Safety.Fd.Get(), error) || ::fsync(Safety.Fd.Get()) != 0 ||
+        ::fstat(Safety.Fd.Get(), &safetyStat) != 0)
         return Refuse(NotPerformedText(SafetyCopyNotMadeText, error != 0 ? error : errno));
     Engine.Step(TStep::SafetyCopyWritten);
     if (!Entry.Begin(JoinPath(TargetFolder, TargetName), Read, Safety.Path, safetyStat))
@@ -1011,7 +1004,7 @@ bool TReplaceEngine::TFileReplace::KeepForUndo() {
     };
     if (!undo.Started() && !undo.Begin(Engine.SearchText, Options.ReplaceString))
         return stop(undo.Error);
-    if (!undo.Keep(ByRename ? In.Get() : Safety.Fd, Read.st_size, true, UndoFile.Kept))
+    if (!undo.Keep(ByRename ? In.Get() : Safety.Fd.Get(), Read.st_size, true, UndoFile.Kept))
         return stop(undo.Error);
     UndoFile.Path = JoinPath(TargetFolder, TargetName);
     UndoFile.Mode = Read.st_mode & 07777;
@@ -1022,7 +1015,7 @@ bool TReplaceEngine::TFileReplace::KeepForUndo() {
     // The file the replace leaves: the copy renamed over it, or the
     // original written in place.
     struct stat left = Read;
-    if (ByRename) ::fstat(Copy.Fd, &left);
+    if (ByRename) ::fstat(Copy.Fd.Get(), &left);
     UndoFile.Device = static_cast<uint64_t>(left.st_dev);
     UndoFile.Inode = static_cast<uint64_t>(left.st_ino);
     if (!undo.RecordFile(UndoFile)) {
@@ -1069,11 +1062,11 @@ bool TReplaceEngine::TFileReplace::WriteOverOriginal() {
     off_t reached = 0;
     if (!Entry.MarkWriting()) return Refuse(JournalFailedText(Entry.Error));
     if (!OverwriteInPlace(
-            Copy.Fd, In.Get(), CopySize, error, reached,
+            Copy.Fd.Get(), In.Get(), CopySize, error, reached,
             Engine.AtStep ? std::function<void()>([this] { Engine.Step(TStep::InPlaceWriting); })
                           : std::function<void()>())) {
         if (reached == 0) return Refuse(NotPerformedText(OriginalNotWrittenText, error));
-        if (RestoreInPlace(Safety.Fd, In.Get(), Read.st_size, reached))
+        if (RestoreInPlace(Safety.Fd.Get(), In.Get(), Read.st_size, reached))
             return Refuse(NotPerformedText(OriginalNotWrittenText, error, RestoredTail));
         // The next start tries again from the journal.
         Safety.Keep();
@@ -1206,7 +1199,8 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     if (st.st_nlink == 1 && copy.Create(folder.Get(), folderPath, name)) {
         int error = 0;
         uint64_t copied = 0;
-        if (!CopyHashed(kept.Get(), copy.Fd, copied, error)) return refused(notWritten(error));
+        if (!CopyHashed(kept.Get(), copy.Fd.Get(), copied, error))
+            return refused(notWritten(error));
         if (copied != file.OldHash) return damaged();
         if (!copy.Finish(wanted)) return refused(notWritten(copy.Error));
         step(TStep::CopyWritten);
@@ -1250,8 +1244,8 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
         if (!EnsureReplaceJournalFolder() || !safety.Create(ReplaceJournalFolder(), name))
             return refused(notWritten(safety.Error));
     }
-    if (!CopyContents(in.Get(), safety.Fd, error) || ::fsync(safety.Fd) != 0 ||
-        ::fstat(safety.Fd, &safetyStat) != 0)
+    if (!CopyContents(in.Get(), safety.Fd.Get(), error) || ::fsync(safety.Fd.Get()) != 0 ||
+        ::fstat(safety.Fd.Get(), &safetyStat) != 0)
         return refused(notWritten(error != 0 ? error : errno));
     step(TStep::SafetyCopyWritten);
     TReplaceJournalEntry entry;
@@ -1265,7 +1259,7 @@ TRestore RestoreFile(const TUndoFile& file, const std::string& runFolder,
     off_t reached = 0;
     if (!OverwriteInPlace(kept.Get(), in.Get(), static_cast<off_t>(file.OldSize), error, reached,
                           {})) {
-        if (reached == 0 || RestoreInPlace(safety.Fd, in.Get(), st.st_size, reached))
+        if (reached == 0 || RestoreInPlace(safety.Fd.Get(), in.Get(), st.st_size, reached))
             return refused(notWritten(error));
         safety.Keep();
         entry.Keep();

@@ -187,8 +187,7 @@ TWriteResult WriteMember(zip_t* archive, zip_uint64_t index, const zip_stat_t& e
         const struct timespec times[2] = {{0, UTIME_OMIT}, {entry.mtime, 0}};
         ::futimens(out.Get(), times); // a file without its stored date is still the member
     }
-    if (::close(out.Release()) != 0 && result == TWriteResult::Written)
-        result = TWriteResult::Failed;
+    if (!out.Close() && result == TWriteResult::Written) result = TWriteResult::Failed;
     if (result == TWriteResult::Written &&
         ::renameat(folder, part.Get(), folder, bareName.c_str()) != 0)
         result = TWriteResult::Failed;

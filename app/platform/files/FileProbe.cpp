@@ -1,6 +1,8 @@
 // FileProbe.cpp - one guarded look at a file's head, tail, size and date.
 #include "platform/files/FileProbe.h"
 
+#include "platform/files/FileIO.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -17,13 +19,9 @@ namespace {
 int OpenRegular(int folder, const char* name, struct stat& st) {
     // Look before opening: FIFOs and devices are never opened at all.
     if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    TFd fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return fd.Release();
 }
 
 // What the keeper of this thread holds; Active counts the live keepers.
@@ -89,8 +87,7 @@ void TProbedFile::Close() {
 }
 
 void TProbeFolder::Forget() {
-    if (Fd >= 0) ::close(Fd);
-    Fd = -1;
+    Fd.Reset();
     Path.clear();
 }
 
@@ -104,16 +101,15 @@ int TProbeFolder::Use(const std::string& path, uint64_t listing, const char*& na
     if (path.size() >= PATH_MAX) return AT_FDCWD;
     const std::string_view folder =
         slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
-    if (Fd < 0 || folder != Path || listing != Listing) {
+    if (!Fd.Valid() || folder != Path || listing != Listing) {
         Forget();
-        const int fd = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return AT_FDCWD;
-        Fd = fd;
+        Fd.Reset(::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!Fd.Valid()) return AT_FDCWD;
         Path = folder;
         Listing = listing;
     }
     name = path.c_str() + slash + 1;
-    return Fd;
+    return Fd.Get();
 }
 
 TProbeKeeper::TProbeKeeper() {
@@ -146,15 +142,11 @@ FileProbeResult ProbeFile(const std::string& path, std::size_t headSize) {
     return ProbeFile(path, headSize, nullptr);
 }
 
-TSharedFolder::~TSharedFolder() {
-    if (Fd >= 0) ::close(Fd);
-}
-
 int TSharedFolder::Descriptor() {
     std::call_once(Opened, [this] {
-        Fd = ::open(Path.empty() ? "/" : Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        Fd.Reset(::open(Path.empty() ? "/" : Path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     });
-    return Fd;
+    return Fd.Get();
 }
 
 namespace {
@@ -190,8 +182,8 @@ FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::
     FileProbeResult result;
     if (into) into->Close();
     struct stat st {};
-    const int fd = OpenRegular(at, name, st);
-    if (fd < 0) return result;
+    TFd fd(OpenRegular(at, name, st));
+    if (!fd.Valid()) return result;
     result.Opened = true;
     result.DateTime = FileTimeToDateTime(st.st_mtime);
     result.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -207,12 +199,12 @@ FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::
         // The block only ever grows, so it is not cleared for every file.
         const std::size_t block = std::max(headSize, TProbeKeeper::BlockSize);
         if (into->Block.size() < block) into->Block.resize(block);
-        got = ReadWithoutWaiting(fd, into->Block.data(), block, result.Size, end);
+        got = ReadWithoutWaiting(fd.Get(), into->Block.data(), block, result.Size, end);
         into->Used = got;
         result.Head.assign(into->Block.data(), std::min(got, headSize));
     } else {
         result.Head.resize(headSize);
-        got = ReadWithoutWaiting(fd, result.Head.data(), headSize, result.Size, end);
+        got = ReadWithoutWaiting(fd.Get(), result.Head.data(), headSize, result.Size, end);
         result.Head.resize(got);
     }
     // A regular file whose read would wait is one of the kernel's (a log
@@ -220,7 +212,6 @@ FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::
     // descriptor kept for its search would be read until it waits for
     // good. It reads as a file that cannot be opened.
     if (end == TReadEnd::WouldBlock) {
-        ::close(fd);
         if (into) into->Used = 0;
         return FileProbeResult();
     }
@@ -231,16 +222,13 @@ FileProbeResult ProbeAt(int at, const char* name, const std::string& path, std::
             result.EndsWithLineFeed = into->Block[lastAt] == '\n';
         } else {
             char last = 0;
-            if (pread(fd, &last, 1, static_cast<off_t>(lastAt)) == 1)
+            if (pread(fd.Get(), &last, 1, static_cast<off_t>(lastAt)) == 1)
                 result.EndsWithLineFeed = last == '\n';
         }
     }
-    if (!into) {
-        ::close(fd);
-        return result;
-    }
+    if (!into) return result;
     into->Path = path;
-    into->Fd = fd;
+    into->Fd = fd.Release();
     into->Size = result.Size;
     into->WholeFile = metEnd;
     return result;
@@ -261,9 +249,7 @@ bool OpenProbedFile(const std::string& path, TProbedFile& into) {
 
 bool FileStamp(const std::string& path, TFileStamp& stamp) {
     struct stat st {};
-    const int fd = OpenRegular(AT_FDCWD, path.c_str(), st);
-    if (fd < 0) return false;
-    ::close(fd);
+    if (!TFd(OpenRegular(AT_FDCWD, path.c_str(), st)).Valid()) return false;
     stamp.DateTime = FileTimeToDateTime(st.st_mtime);
     stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.Size = static_cast<int64_t>(st.st_size);

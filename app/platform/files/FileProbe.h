@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/dates/DateTime.h"
+#include "platform/files/FileIO.h"
 
 #include <cstdint>
 #include <mutex>
@@ -109,7 +110,7 @@ public:
 private:
     std::string Path;
     uint64_t Listing = 0;
-    int Fd = -1;
+    TFd Fd;
 };
 
 // A folder whose files are probed from many threads, opened (O_PATH) at its
@@ -119,7 +120,6 @@ private:
 class TSharedFolder {
 public:
     explicit TSharedFolder(std::string path) : Path(std::move(path)) {}
-    ~TSharedFolder();
     TSharedFolder(const TSharedFolder&) = delete;
     TSharedFolder& operator=(const TSharedFolder&) = delete;
     const std::string Path;
@@ -128,7 +128,7 @@ public:
 
 private:
     std::once_flag Opened;
-    int Fd = -1;
+    TFd Fd;
 };
 
 // Probes path, a file of folder, looking it up from the folder's descriptor;

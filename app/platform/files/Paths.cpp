@@ -26,6 +26,11 @@ std::string DirName(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+std::string FolderOf(const std::string& path) {
+    std::string folder = DirName(path);
+    return folder.empty() ? std::string(".") : folder;
+}
+
 std::string CurrentDirectory() {
     std::vector<char> buffer(PATH_MAX + 1);
     if (!getcwd(buffer.data(), buffer.size())) return std::string();

@@ -15,6 +15,9 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string BaseName(const std::string& path);
 // The text before the last "/" ("/" for a file in the root, empty without "/").
 std::string DirName(const std::string& path);
+// The folder to open, flush or make a file beside for path: DirName, or "."
+// for a name without "/" (a file of the current directory).
+std::string FolderOf(const std::string& path);
 
 // An absolute form of a folder typed by the user: a leading "~/" (or "~"
 // alone) expanded to the home folder, made absolute against the current

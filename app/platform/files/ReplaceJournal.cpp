@@ -3,6 +3,7 @@
 #include "platform/files/ReplaceJournal.h"
 
 #include "platform/files/FileIO.h"
+#include "platform/files/Paths.h"
 #include "platform/files/ReplaceLock.h"
 #include "platform/persistence/ConfigFolder.h"
 
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lintrove {
@@ -64,12 +66,6 @@ std::string Decode(const std::string& text) {
         }
     }
     return out;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The folder pinned by PinReplaceJournalFolder; empty: follow ConfigFolder.
@@ -143,15 +139,15 @@ bool Identified(const struct stat& st, uint64_t device, uint64_t inode) {
 // Opens path without following a link at its end, only when it is the
 // regular file of that device and inode; -1 otherwise.
 int OpenIdentified(const std::string& path, int flags, uint64_t device, uint64_t inode) {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    TFd fd(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.Valid()) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !Identified(st, device, inode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || !Identified(st, device, inode)) {
+        fd.Reset();
         errno = ESTALE;
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 void RemoveIdentified(const std::string& path, uint64_t device, uint64_t inode) {
@@ -252,13 +248,11 @@ std::vector<std::string> EntryPaths() {
 // files that could not be restored).
 bool JournalKeeps(const std::string& safety, const struct stat& st, std::string& file) {
     for (const std::string& path : EntryPaths()) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
+        const TFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.Valid()) continue;
         TEntry entry;
-        const bool named = ReadEntry(fd, entry) && entry.Safety == safety &&
-                           Identified(st, entry.SafetyDevice, entry.SafetyInode);
-        ::close(fd);
-        if (named) {
+        if (ReadEntry(fd.Get(), entry) && entry.Safety == safety &&
+            Identified(st, entry.SafetyDevice, entry.SafetyInode)) {
             file = entry.File;
             return true;
         }
@@ -295,8 +289,8 @@ bool TReplaceJournalEntry::Begin(const std::string& filePath, const struct stat&
     std::string pattern = folder + "/.entry-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0) {
+    TFd fd(::mkostemp(buffer.data(), O_CLOEXEC));
+    if (!fd.Valid()) {
         Error = errno;
         return false;
     }
@@ -304,9 +298,9 @@ bool TReplaceJournalEntry::Begin(const std::string& filePath, const struct stat&
     // Locked from the start: a recovery running now leaves it alone. Where
     // no lock can be had, another start could not tell this entry from one
     // a dead process left, and would undo a rewrite under way: no entry.
-    if (LockForReplace(fd, 0) != TLockResult::Locked) {
+    if (LockForReplace(fd.Get(), 0) != TLockResult::Locked) {
         Error = ENOLCK;
-        ::close(fd);
+        fd.Reset();
         ::unlink(made.c_str());
         return false;
     }
@@ -327,24 +321,24 @@ bool TReplaceJournalEntry::Begin(const std::string& filePath, const struct stat&
                   static_cast<long long>(file.st_mtim.tv_nsec));
     text += ids;
     const std::string final = folder + "/" + EntryPrefix + made.substr(made.size() - 6);
-    if (!WriteAll(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
+    if (!WriteAll(fd.Get(), text.data(), text.size(), Error) || ::fsync(fd.Get()) != 0 ||
         ::rename(made.c_str(), final.c_str()) != 0) {
         if (Error == 0) Error = errno;
-        ::close(fd);
+        fd.Reset();
         ::unlink(made.c_str());
         return false;
     }
     SyncFolder(folder);
-    Fd = fd;
+    Fd = std::move(fd);
     Path = final;
     return true;
 }
 
 bool TReplaceJournalEntry::Mark(char state) {
-    if (Fd < 0) return false;
+    if (!Fd.Valid()) return false;
     // One byte in place: the entry never grows, and a torn write of it
     // cannot happen.
-    if (::pwrite(Fd, &state, 1, StateOffset()) != 1 || ::fdatasync(Fd) != 0) {
+    if (::pwrite(Fd.Get(), &state, 1, StateOffset()) != 1 || ::fdatasync(Fd.Get()) != 0) {
         Error = errno;
         return false;
     }
@@ -360,17 +354,15 @@ bool TReplaceJournalEntry::MarkWritten() {
 }
 
 void TReplaceJournalEntry::Remove() {
-    if (Fd < 0) return;
+    if (!Fd.Valid()) return;
     RemoveEntryFile(Path);
-    ::close(Fd);
-    Fd = -1;
+    Fd.Reset();
     Path.clear();
 }
 
 void TReplaceJournalEntry::Keep() {
-    if (Fd < 0) return;
-    ::close(Fd); // the lock goes with it: the next start takes the entry
-    Fd = -1;
+    if (!Fd.Valid()) return;
+    Fd.Reset(); // the lock goes with it: the next start takes the entry
     Path.clear();
 }
 
@@ -423,26 +415,27 @@ bool IsReplaceTempName(std::string_view name) {
 
 std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
     std::vector<std::string> lines;
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return lines;
-    DIR* dir = ::fdopendir(::dup(dirFd));
-    if (!dir) {
-        ::close(dirFd);
-        return lines;
-    }
+    const TFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.Valid()) return lines;
+    // The listing gets a descriptor of its own, which closedir closes; it is
+    // the listing's only once fdopendir has taken it.
+    TFd listed(::dup(dirFd.Get()));
+    DIR* dir = listed.Valid() ? ::fdopendir(listed.Get()) : nullptr;
+    if (!dir) return lines;
+    listed.Release();
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir))
         if (IsReplaceTempName(e->d_name)) names.emplace_back(e->d_name);
     ::closedir(dir);
     for (const std::string& name : names) {
-        const int fd = ::openat(dirFd, name.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
+        const TFd fd(::openat(dirFd.Get(), name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.Valid()) continue;
         struct stat st {};
         struct stat entry {};
         // A file some process holds is in use by a replace running now.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TryLockForReplace(fd) &&
-            ::fstatat(dirFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && TryLockForReplace(fd.Get()) &&
+            ::fstatat(dirFd.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(entry, st)) {
             const std::string path = folder + "/" + name;
             std::string file;
@@ -457,15 +450,13 @@ std::vector<std::string> SweepReplaceLeftovers(const std::string& folder) {
                                 "it may be the only complete copy of " +
                                 folder + "/" + name.substr(1, cut - 1) +
                                 ". Compare the two, then remove the one you do not need.");
-            } else if (::unlinkat(dirFd, name.c_str(), 0) == 0) {
+            } else if (::unlinkat(dirFd.Get(), name.c_str(), 0) == 0) {
                 lines.push_back("Removed " + path +
                                 ", a temporary file left over from an interrupted replace.");
             }
         }
-        ::close(fd);
     }
-    if (!lines.empty()) ::fsync(dirFd);
-    ::close(dirFd);
+    if (!lines.empty()) ::fsync(dirFd.Get());
     return lines;
 }
 

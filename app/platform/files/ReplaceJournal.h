@@ -21,6 +21,8 @@
 // names it as the only good copy of a file, which is kept and reported.
 #pragma once
 
+#include "platform/files/FileIO.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,7 +74,7 @@ public:
 private:
     bool Mark(char state);
 
-    int Fd = -1;
+    TFd Fd; // the entry, locked while the rewrite goes on
     std::string Path;
 };
 

@@ -3,6 +3,8 @@
 // by the next process that makes its own.
 #include "platform/files/TempFolder.h"
 
+#include "platform/files/FileIO.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -28,7 +30,9 @@ constexpr const char* OwnerFileName = ".owner";
 std::once_flag made;
 std::string folder;
 pid_t owner = 0;
-int ownerFd = -1; // holds the lock; close-on-exec, so started programs never hold it
+// Holds the lock for the whole life of the process, so it is never closed;
+// close-on-exec, so started programs never hold it.
+int ownerFd = -1;
 
 void RemoveAtExit() {
     // A forked child inherits the handler; only the process that made the
@@ -48,18 +52,17 @@ std::string TempBase() {
 // ever sees the name unlocked while this one lives.
 int TakeOwnership(const std::string& dir) {
     const std::string draft = dir + "/.owner-draft";
-    const int fd =
-        ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
+    TFd fd(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.Valid()) return -1;
     const std::string pid = std::to_string(getpid()) + "\n";
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        ::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size()) ||
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        ::write(fd.Get(), pid.data(), pid.size()) != static_cast<ssize_t>(pid.size()) ||
         ::rename(draft.c_str(), (dir + "/" + OwnerFileName).c_str()) != 0) {
-        ::close(fd);
+        fd.Reset();
         ::unlink(draft.c_str());
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 void MakeFolder() {
@@ -108,17 +111,16 @@ int RemoveStaleTempFolders(const std::string& base) {
             !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             continue;
         const std::string ownerFile = name + "/" + OwnerFileName;
-        const int fd = ::openat(baseFd, ownerFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue; // in the making, or of a program that records no owner
+        const TFd fd(::openat(baseFd, ownerFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd.Valid()) continue; // in the making, or of a program that records no owner
         // A free lock: no live process holds the folder. The lock is kept
         // while the folder is removed, so no two processes remove it at once.
         struct stat of {};
-        if (::fstat(fd, &of) == 0 && S_ISREG(of.st_mode) && of.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (::fstat(fd.Get(), &of) == 0 && S_ISREG(of.st_mode) && of.st_uid == ::geteuid() &&
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
             RemoveTree(base + "/" + name);
             ++removed;
         }
-        ::close(fd);
     }
     ::closedir(dir);
     return removed;
@@ -130,9 +132,8 @@ std::string UniqueTempFile(const std::string& prefix, const std::string& suffix)
     std::string pattern = dir + "/" + prefix + "XXXXXX" + suffix;
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
-    if (fd < 0) return std::string();
-    ::close(fd);
+    if (!TFd(mkstemps(buffer.data(), static_cast<int>(suffix.size()))).Valid())
+        return std::string();
     return buffer.data();
 }
 

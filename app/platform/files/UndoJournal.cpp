@@ -20,6 +20,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace lintrove {
 namespace {
@@ -130,11 +131,8 @@ int64_t FolderBytes(const std::string& folder) {
 
 // An entry whose manifest a live process holds is in use.
 bool InUse(const std::string& folder) {
-    const int fd = ::open((folder + "/" + ManifestName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool held = !TryLockForReplace(fd);
-    ::close(fd);
-    return held;
+    const TFd fd(::open((folder + "/" + ManifestName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return fd.Valid() && !TryLockForReplace(fd.Get());
 }
 
 } // namespace
@@ -169,7 +167,7 @@ TUndoWriter::~TUndoWriter() {
 }
 
 bool TUndoWriter::Begin(const std::string& searchText, const std::string& replacement) {
-    if (Fd >= 0) return true;
+    if (Fd.Valid()) return true;
     const std::string journal = UndoJournalFolder();
     if (!MakeFolders(journal)) {
         Error = errno != 0 ? errno : EACCES;
@@ -189,14 +187,14 @@ bool TUndoWriter::Begin(const std::string& searchText, const std::string& replac
     }
     const std::string making = buffer.data();
     const std::string final = journal + "/" + RunPrefix + stamp + making.substr(making.size() - 7);
-    const int fd = ::open((making + "/" + ManifestName).c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    TFd fd(::open((making + "/" + ManifestName).c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
+    if (!fd.Valid()) {
         Error = errno;
         ::rmdir(making.c_str());
         return false;
     }
-    LockForReplace(fd, 0);
+    LockForReplace(fd.Get(), 0);
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     ::localtime_r(&t, &local);
@@ -204,16 +202,16 @@ bool TUndoWriter::Begin(const std::string& searchText, const std::string& replac
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
     const std::string text = std::string(ManifestHeader) + "when " + Encode(when) + "\nsearch " +
                              Encode(searchText) + "\nreplacement " + Encode(replacement) + "\n";
-    if (!WriteAll(fd, text.data(), text.size(), Error) || ::fsync(fd) != 0 ||
+    if (!WriteAll(fd.Get(), text.data(), text.size(), Error) || ::fsync(fd.Get()) != 0 ||
         ::rename(making.c_str(), final.c_str()) != 0) {
         if (Error == 0) Error = errno;
-        ::close(fd);
+        fd.Reset();
         ::unlink((making + "/" + ManifestName).c_str());
         ::rmdir(making.c_str());
         return false;
     }
     SyncFolder(journal);
-    Fd = fd;
+    Fd = std::move(fd);
     Folder = final;
     return true;
 }
@@ -229,8 +227,8 @@ bool TUndoWriter::Keep(int fd, int64_t size, bool keepByLink, std::string& kept)
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
     }
-    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+    TFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out.Valid()) {
         Error = errno;
         return false;
     }
@@ -245,24 +243,24 @@ bool TUndoWriter::Keep(int fd, int64_t size, bool keepByLink, std::string& kept)
             ok = false;
             break;
         }
-        ok = WriteAll(out, block.data(), static_cast<std::size_t>(n), Error);
+        ok = WriteAll(out.Get(), block.data(), static_cast<std::size_t>(n), Error);
         at += n;
     }
-    if (ok && ::fsync(out) != 0) {
+    if (ok && ::fsync(out.Get()) != 0) {
         Error = errno;
         ok = false;
     }
-    ::close(out);
+    out.Reset();
     if (!ok) ::unlink(path.c_str());
     return ok;
 }
 
 bool TUndoWriter::AppendLine(const std::string& line, bool flush) {
-    if (Fd < 0 || Torn) {
+    if (!Fd.Valid() || Torn) {
         Error = EIO;
         return false;
     }
-    if (!AppendUndoLine(Fd, line, &Torn, flush)) {
+    if (!AppendUndoLine(Fd.Get(), line, &Torn, flush)) {
         Error = errno != 0 ? errno : EIO;
         return false;
     }
@@ -302,8 +300,8 @@ void TUndoWriter::MarkSkipped(int index, const std::string& kept) {
 }
 
 void TUndoWriter::Finish() {
-    if (Fd < 0) return;
-    ::fdatasync(Fd);
+    if (!Fd.Valid()) return;
+    ::fdatasync(Fd.Get());
     const std::string folder = Folder;
     const bool empty = Changed <= 0;
     if (empty) {
@@ -313,8 +311,7 @@ void TUndoWriter::Finish() {
         ::rmdir(folder.c_str());
         SyncFolder(UndoJournalFolder());
     }
-    ::close(Fd);
-    Fd = -1;
+    Fd.Reset();
 }
 
 // --- Reading and pruning -------------------------------------------------------
@@ -353,8 +350,8 @@ bool HasUndoRun() {
 bool ReadUndoRun(const std::string& folder, TUndoRun& run, std::string& why) {
     run = TUndoRun();
     run.Folder = folder;
-    const int fd = ::open((folder + "/" + ManifestName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    TFd fd(::open((folder + "/" + ManifestName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid()) {
         why = std::string("its manifest cannot be opened: ") + std::strerror(errno);
         return false;
     }
@@ -362,7 +359,7 @@ bool ReadUndoRun(const std::string& folder, TUndoRun& run, std::string& why) {
     char block[4096];
     bool readFailed = false;
     for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
+        const ssize_t n = ::read(fd.Get(), block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) readFailed = true;
         if (n <= 0) break;
@@ -372,7 +369,7 @@ bool ReadUndoRun(const std::string& folder, TUndoRun& run, std::string& why) {
             break;
         }
     }
-    ::close(fd);
+    fd.Reset();
     if (readFailed) {
         why = "its manifest cannot be read";
         return false;

@@ -23,6 +23,8 @@
 // never into its entries.
 #pragma once
 
+#include "platform/files/FileIO.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -88,7 +90,7 @@ public:
 
     // Makes the run's folder and manifest (flushed); false with Error set.
     bool Begin(const std::string& searchText, const std::string& replacement);
-    bool Started() const { return Fd >= 0; }
+    bool Started() const { return Fd.Valid(); }
     // Keeps the original contents of the open file fd (size bytes) in the
     // run's folder: a hard link to it when keepByLink and possible, else a
     // flushed copy. Its name in kept.
@@ -107,7 +109,7 @@ public:
 private:
     bool AppendLine(const std::string& line, bool flush = true);
 
-    int Fd = -1;
+    TFd Fd;            // the manifest, locked while the run goes on
     bool Torn = false; // a line may stand in part at the end: no more lines
     int Recorded = 0;
     int Changed = 0;

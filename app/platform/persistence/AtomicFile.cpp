@@ -2,6 +2,7 @@
 #include "platform/persistence/AtomicFile.h"
 
 #include "platform/files/FileIO.h"
+#include "platform/files/Paths.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,18 +22,6 @@
 
 namespace lintrove {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 mode_t CurrentUmask() {
     // Read, never set: umask() itself would change it for every thread.
@@ -137,26 +126,26 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int
     }
 
     const std::string folder = FolderOf(target);
-    const std::string stem = TempNameStem(NameOf(target));
+    const std::string stem = TempNameStem(BaseName(target));
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    TFd fd;
+    for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
         temp = folder + "/" + stem + UniqueSuffix();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return false;
+        fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd.Valid() && errno != EEXIST) return false;
     }
-    if (fd < 0) return false;
+    if (!fd.Valid()) return false;
 
-    bool ok = write(fd);
+    bool ok = write(fd.Get());
     if (ok && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        if (::fchown(fd.Get(), st.st_uid, st.st_gid) != 0) {
             // Not permitted for an ordinary user; the file is then ours.
         }
     }
     const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ok = ok && ::fchmod(fd, mode) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    ok = ok && ::fchmod(fd.Get(), mode) == 0;
+    ok = ok && ::fsync(fd.Get()) == 0;
+    if (!fd.Close()) ok = false;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());

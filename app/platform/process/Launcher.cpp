@@ -6,6 +6,7 @@
 #include "platform/process/Launcher.h"
 
 #include "platform/Ascii.h"
+#include "platform/files/FileIO.h"
 #include "platform/files/Paths.h"
 
 #include <cerrno>
@@ -29,13 +30,9 @@ TEditorPosition EditorPosition(int64_t line, int64_t column, int64_t firstMatchL
 TEditorPosition FileLinePosition(const std::string& path, int64_t pieceLine, int64_t piecePos) {
     const TEditorPosition given{pieceLine, piecePos};
     if (pieceLine <= 1) return given; // the first piece starts the first line
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return given;
+    const TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return given;
-    }
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return given;
     constexpr char CtrlZ = 26;
     std::vector<char> block(1 << 16);
     int64_t piece = 1, inPiece = 0; // the reader's piece and its characters so far
@@ -60,7 +57,7 @@ TEditorPosition FileLinePosition(const std::string& path, int64_t pieceLine, int
         return true;
     };
     while (!done) {
-        ssize_t n = ::read(fd, block.data(), block.size());
+        ssize_t n = ::read(fd.Get(), block.data(), block.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         for (ssize_t i = 0; i < n && !done; ++i) {
@@ -86,7 +83,6 @@ TEditorPosition FileLinePosition(const std::string& path, int64_t pieceLine, int
             }
         }
     }
-    ::close(fd);
     return found;
 }
 
@@ -207,15 +203,15 @@ bool StartDetached(const std::vector<std::string>& argv) {
     // exec closes it (close-on-exec), so the parent reads end of file.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    TFd readEnd(report[0]);
+    TFd writeEnd(report[1]);
     const pid_t middle = ::fork();
-    if (middle < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return false;
-    }
+    if (middle < 0) return false;
     if (middle == 0) {
         // The middle child leaves at once, so the program is adopted by init
-        // and never becomes a zombie of the window.
+        // and never becomes a zombie of the window. The children leave by
+        // _exit, so no destructor closes anything there: the read end is
+        // closed by hand and the write end goes with the exec.
         ::close(report[0]);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -231,17 +227,16 @@ bool StartDetached(const std::vector<std::string>& argv) {
         }
         ::_exit(child < 0 ? 1 : 0);
     }
-    ::close(report[1]);
+    writeEnd.Reset();
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
     bool started = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     int error = 0;
     ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    while ((got = ::read(readEnd.Get(), &error, sizeof error)) < 0 && errno == EINTR) {
     }
     if (got > 0) started = false;
-    ::close(report[0]);
     return started;
 }
 
