@@ -34,12 +34,7 @@ protected:
             if (err < 0 || chdir(Tree.Path.c_str()) != 0) _exit(127);
             dup2(err, 2);
             setenv("LINTROVE_HOME", Tree.Path.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(LINTROVE_CLI)};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(LINTROVE_CLI, argv.data());
-            _exit(127);
+            ExecCli(args);
         }
         std::string terminal;
         char buffer[4096];

@@ -22,6 +22,17 @@ struct TResult {
 
 using lintrove::testing::ReadBytes;
 
+// In a forked child: replaces it with lintrove run with args (exit status
+// 127 when that cannot start).
+[[noreturn]] inline void ExecCli(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(LINTROVE_CLI)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(LINTROVE_CLI, argv.data());
+    _exit(127);
+}
+
 // Runs lintrove with args in folder cwd; extraEnv entries are "NAME=value".
 // With a limit (seconds), a run still going then is killed and its Status
 // is -1, so a test of something that must not hang cannot hang itself.
@@ -51,13 +62,7 @@ inline TResult RunCli(const std::vector<std::string>& args, const std::string& c
         setenv("LINTROVE_HOME", cwd.c_str(), 1);
         for (const std::string& entry : extraEnv)
             putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(LINTROVE_CLI));
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(LINTROVE_CLI, argv.data());
-        _exit(127);
+        ExecCli(args);
     }
     TResult result;
     int status = 0;

@@ -47,12 +47,7 @@ struct TPipedRun {
             close(fds[0]);
             setenv("LINTROVE_HOME", cwd.c_str(), 1);
             setenv("TMPDIR", tmp.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(LINTROVE_CLI)};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(LINTROVE_CLI, argv.data());
-            _exit(127);
+            ExecCli(args);
         }
         close(fds[1]);
         Out = fds[0];

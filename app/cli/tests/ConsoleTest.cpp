@@ -593,12 +593,7 @@ TEST_F(ConsoleReplaceTest, ASignalDuringTheReplaceLeavesEveryFileWholeAndNoTempo
             dup2(in, 2);
             close(out[0]);
             setenv("LINTROVE_HOME", Tree.Path.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(LINTROVE_CLI)};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(LINTROVE_CLI, argv.data());
-            _exit(127);
+            ExecCli(args);
         }
         close(out[1]);
         // The signal comes once the first file's section has been reported.
